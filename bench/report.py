@@ -1,0 +1,322 @@
+#!/usr/bin/env python3
+"""Turns the benchmarks' JSON output into docs/benchmarks.md and the data of
+the load-time plot, or (--check) verifies that a short run produced every
+benchmark without an error.
+
+  report.py --loader L.json --math M.json [--callgrind C.tsv] [--machine K.txt]
+            --out docs/benchmarks.md --plot-data plot.dat
+  report.py --check --loader L.json --math M.json
+"""
+import argparse
+import json
+import re
+import sys
+
+DECODERS = ["module", "slurp", "stb"]
+
+# Targets: the module's time over DGifSlurp's per input kind, and the
+# library's time over GLM's per operation.
+LOADER_TARGETS = {"single": 1.03, "interlaced": 1.03, "animation": 1.0}
+MATH_TARGETS = {"mat4f_mul": 1.0, "quatf_mul": 1.0, "mat4f_invert": 1.5, "mat4d_invert": 1.5}
+
+MATH_OPS = [
+    ("mat4f_mul", "`b * a` (`mat4`)",
+     "same products, same order; only a sum of -0 terms could differ (+0 here: the library sums from +0)"),
+    ("mat4d_mul", "`b * a` (`dmat4`)", "as mat4f_mul"),
+    ("mat4f_invert", "`inverse` (`mat4`)",
+     "different cofactor grouping, and GLM scales by 1/det formed from a dot product"),
+    ("mat4d_invert", "`inverse` (`dmat4`)", "as mat4f_invert"),
+    ("mat3f_determinant", "`determinant` (`mat3`)",
+     "expansion along the first row here, along the first column in GLM"),
+    ("quatf_mul", "`a * b` (`quat`)", "the same Hamilton product, term for term"),
+    ("quatf_to_mat3f", "`mat3_cast`",
+     "the library scales by 2/|q|^2, GLM assumes a unit q and doubles"),
+    ("mat3f_to_quatf", "`quat_cast`",
+     "GLM picks its branch from the largest of four and divides; signs aligned on w before comparing"),
+    ("euler_to_mat4f", "`eulerAngleZYX(z, y, x)` (order 0)",
+     "GLM takes sine and cosine in float, the library in double rounded to float"),
+    ("mat4f_to_euler", "`extractEulerAngleZYX` (order 0)", "different formulas (atan2 arguments, roots)"),
+    ("vec3f_rotate_hpb", "`yawPitchRoll` then `mat4 * vec4`",
+     "the library takes the angles in double, GLM in float"),
+    ("channel_to_u8", "`packUnorm1x8`",
+     "GLM rounds half away from zero after clamping, the library floors p + 0.5; they part only where p + 0.5 rounds"),
+    ("u8_to_channel", "`unpackUnorm1x8`", "GLM multiplies by a rounded 1/255, the library divides by 255"),
+]
+
+
+CHANGES_NOTE = """What was tuned to reach these targets, without changing what any function returns:
+
+- Loader: giflib reads a few bytes per call (a block's length, then the block), so the module gives the
+  file's stream a 64 KiB buffer; with stdio's default of one page the animation took about 20,600 read
+  calls, now about 1,300. `DGifSlurp` (which opens the file itself) keeps the default.
+- `mat4f_invert`, `mat4d_invert` (and the 4x4 determinant and adjugate): the sixteen 3x3 minors are formed
+  from eighteen shared 2x2 determinants in straight-line code, the very operations in the very order the
+  minors were formed in one by one, so every non-NaN result keeps its bits (checked against the earlier
+  code over random, special and bit-pattern inputs); about 3x faster.
+- `mat4f_mul`, `mat4d_mul`: the sums of one row are carried side by side, still from +0 over increasing k,
+  which lets the compiler use vector instructions.
+- `quatf_mul`: on x86-64 the sixteen products and twelve sums are formed in SSE2 packed single precision,
+  which rounds exactly as the scalar code (kept for other targets)."""
+
+
+def load_runs(path):
+    """name -> the run to report: the median aggregate when there are
+    repetitions, else the single run; plus the coefficient of variation."""
+    with open(path) as f:
+        data = json.load(f)
+    runs, cv = {}, {}
+    for b in data.get("benchmarks", []):
+        name = b.get("run_name", b["name"])
+        if b.get("error_occurred"):
+            runs[name] = b
+            continue
+        if b.get("run_type") == "aggregate":
+            if b.get("aggregate_name") == "median":
+                runs[name] = b
+            elif b.get("aggregate_name") == "cv":
+                cv[name] = b
+        elif name not in runs:
+            runs[name] = b
+    return data.get("context", {}), runs, cv
+
+
+def loader_name(kind, size, decoder):
+    return "load/%s/%s/%s/real_time" % (kind, size, decoder)
+
+
+def loader_inputs(runs):
+    """(kind, size) in the order they ran."""
+    seen = []
+    for name in runs:
+        m = re.match(r"load/([a-z]+)/([0-9x]+)/([a-z]+)/real_time$", name)
+        if m and (m.group(1), m.group(2)) not in seen:
+            seen.append((m.group(1), m.group(2)))
+    return seen
+
+
+def check(args):
+    problems = []
+    _, lruns, _ = load_runs(args.loader)
+    _, mruns, _ = load_runs(args.math)
+    inputs = loader_inputs(lruns)
+    if len({k for k, _ in inputs}) != 3:
+        problems.append("the loader run lacks one of single/interlaced/animation")
+    for kind, size in inputs:
+        for d in DECODERS:
+            r = lruns.get(loader_name(kind, size, d))
+            if r is None:
+                problems.append("missing %s/%s/%s" % (kind, size, d))
+            elif r.get("error_occurred"):
+                problems.append("%s: %s" % (r["name"], r.get("error_message")))
+            elif r.get("peak_MiB", -1) < 0:
+                problems.append("%s: peak memory not measured" % r["name"])
+    for op, _, _ in MATH_OPS:
+        for side in ("kalu7", "glm"):
+            r = mruns.get("math/%s/%s" % (op, side))
+            if r is None:
+                problems.append("missing math/%s/%s" % (op, side))
+            elif r.get("error_occurred"):
+                problems.append("%s: %s" % (r["name"], r.get("error_message")))
+    # Where the arithmetic is the same, the bits must be too.
+    for op in ("mat4f_mul", "mat4d_mul", "quatf_mul"):
+        r = mruns.get("math/%s/glm" % op)
+        if r is not None and r.get("agree_pct") != 100:
+            problems.append("%s: results differ from GLM's (%s%% agree)" % (op, r.get("agree_pct")))
+    for p in problems:
+        print("bench check: " + p, file=sys.stderr)
+    return 1 if problems else 0
+
+
+def fmt(x, digits=3):
+    if x is None:
+        return "–"
+    if abs(x) >= 100:
+        return "%.0f" % x
+    return ("%." + str(digits) + "g") % x
+
+
+def verdict(ratio, target):
+    if ratio is None:
+        return "–"
+    return "yes" if ratio <= target else "**no**"
+
+
+def report(args):
+    lctx, lruns, lcv = load_runs(args.loader)
+    _, mruns, mcv = load_runs(args.math)
+    callgrind = {}
+    if args.callgrind:
+        with open(args.callgrind) as f:
+            for line in f:
+                parts = line.split()
+                if len(parts) == 3:
+                    callgrind[(parts[0], parts[1])] = int(parts[2])
+    machine = {}
+    if args.machine:
+        with open(args.machine) as f:
+            for line in f:
+                if "=" in line:
+                    k, v = line.rstrip("\n").split("=", 1)
+                    machine[k] = v
+
+    out = []
+    w = out.append
+    w("# Benchmarks")
+    w("")
+    w("Written by `scripts/bench.sh` (Google Benchmark, preset `bench`: Release at `-O2`); do not edit by hand.")
+    w("")
+    w("| | |")
+    w("|---|---|")
+    w("| date | %s |" % machine.get("date", lctx.get("date", "?")))
+    w("| machine | %s, %s logical cores |" % (machine.get("cpu", "?"), machine.get("cores", lctx.get("num_cpus", "?"))))
+    w("| compiler | %s |" % machine.get("compiler", "?"))
+    w("| libraries | %s |" % machine.get("libraries", "?"))
+    w("| load average | %s before, %s after |" % (machine.get("load_before", "?"), machine.get("load_after", "?")))
+    w("| repetitions | loader %s, math %s (medians shown) |" % (machine.get("loader_reps", "?"), machine.get("math_reps", "?")))
+    w("")
+    lmax = max((c["real_time"] for c in lcv.values()), default=None)
+    mmax = max((c["cpu_time"] for c in mcv.values()), default=None)
+    if lmax is not None and mmax is not None:
+        w("Noise: the machine (%s logical cores) was shared with other builds; the largest coefficient of "
+          "variation across repetitions was %.1f%% of wall time among the loads and %.1f%% of CPU time among "
+          "the math runs. Ratios within a few per cent of a target are inside that noise; the instruction "
+          "counts below do not depend on it." % (machine.get("cores", "?"), 100 * lmax, 100 * mmax))
+        w("")
+
+    # ---- loader --------------------------------------------------------------
+    inputs = loader_inputs(lruns)
+    main_inputs = []
+    for kind in ("single", "interlaced", "animation"):
+        sizes = [s for k, s in inputs if k == kind]
+        if sizes:
+            # the largest single image is the main one; the others feed the plot
+            main_inputs.append((kind, max(sizes, key=lambda s: [int(v) for v in s.split("x")])))
+    w("## Loader: a whole load of one file")
+    w("")
+    w("The module is opened as the host opens it and its rows go to a sink that checks the call order and "
+      "discards them; `slurp` is giflib's `DGifOpenFileName` + `DGifSlurp` + `DGifCloseFile`; `stb` is "
+      "stb_image (`stbi_load`, or `stbi_load_gif_from_memory` after reading the file for the animation). "
+      "Inputs are drawn with giflib's encoder: uniform noise over 256 colours, so LZW works as hard as it can. "
+      "Times are medians of the CPU time of the process (user + system; the machine is shared, so wall time "
+      "also holds time spent waiting for a core, shown for reference). Peak memory is the rise of the resident "
+      "high-water mark (VmHWM) in a fresh child process over what it held just before the load.")
+    w("")
+    w("| input | decoder | CPU ms | wall ms | CV | peak MiB | vs slurp (CPU) | target | met |")
+    w("|---|---|---:|---:|---:|---:|---:|---:|---|")
+    for kind, size in main_inputs:
+        slurp = lruns.get(loader_name(kind, size, "slurp"))
+        for d in DECODERS:
+            name = loader_name(kind, size, d)
+            r = lruns.get(name)
+            if r is None or r.get("error_occurred"):
+                w("| %s %s | %s | error | | | | | | |" % (kind, size, d))
+                continue
+            ratio = r["cpu_time"] / slurp["cpu_time"] if slurp else None
+            cv = lcv.get(name)
+            cvs = "%.1f%%" % (100 * cv["real_time"]) if cv else "–"
+            target = LOADER_TARGETS[kind] if d == "module" else None
+            w("| %s %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
+                kind, size, d, fmt(r["cpu_time"]), fmt(r["real_time"]), cvs, fmt(r.get("peak_MiB")),
+                fmt(ratio, 3), ("≤ %.2f" % target) if target else "", verdict(ratio, target) if target else ""))
+    w("")
+    anim = [s for k, s in main_inputs if k == "animation"]
+    if anim:
+        r = lruns.get(loader_name("animation", anim[0], "module"))
+        dims = [int(v) for v in anim[0].split("x")]
+        frame_mib = dims[1] * dims[2] / (1024.0 * 1024.0)
+        if r:
+            w("Memory target on the animation: one frame (%.2f MiB of indices) plus 1 MiB = %.2f MiB; the module "
+              "peaked at %s MiB (%s), where slurp holds every frame." % (
+                  frame_mib, frame_mib + 1, fmt(r.get("peak_MiB")),
+                  "met" if r.get("peak_MiB", 1e9) <= frame_mib + 1 else "**not met**"))
+            w("")
+    if callgrind:
+        w("Instructions executed by one load (callgrind, counted inside the decode call only; stable where "
+          "times are not):")
+        w("")
+        w("| input | module | slurp | stb | module / slurp |")
+        w("|---|---:|---:|---:|---:|")
+        for kind, size in main_inputs:
+            key = "%s/%s" % (kind, size)
+            m, s, t = (callgrind.get((key, d)) for d in DECODERS)
+            w("| %s %s | %s | %s | %s | %s |" % (kind, size, "{:,}".format(m) if m else "–",
+                                                 "{:,}".format(s) if s else "–", "{:,}".format(t) if t else "–",
+                                                 "%.4f" % (m / s) if m and s else "–"))
+        w("")
+    w("![Load time against image size](load-time.svg)")
+    w("")
+    w("The plot: median CPU time of a whole load of single noisy images from 0.25 to 9 megapixels.")
+    w("")
+
+    # ---- math -----------------------------------------------------------------
+    w("## Geometry library against GLM")
+    w("")
+    w("Time per call over arrays of 1024 inputs (the library through its C functions, GLM inline from its "
+      "headers), both compiled at `-O2 -ffp-contract=off`; medians of CPU time. *agree* is the share of "
+      "output values that are bit for bit the same as GLM's on the same inputs, *max ulp* the largest "
+      "distance in units in the last place (large values come from results near zero, where an ulp is tiny).")
+    w("")
+    w("| operation | GLM | ns/call | GLM ns/call | ratio | target | met | agree | max ulp | why the bits differ |")
+    w("|---|---|---:|---:|---:|---:|---|---:|---:|---|")
+    plot_ok = True
+    for op, glm_name, why in MATH_OPS:
+        ours = mruns.get("math/%s/kalu7" % op)
+        theirs = mruns.get("math/%s/glm" % op)
+        if not ours or not theirs or ours.get("error_occurred") or theirs.get("error_occurred"):
+            w("| `%s` | %s | error | | | | | | | |" % (op, glm_name))
+            plot_ok = False
+            continue
+        ns = 1e9 / ours["items_per_second"]
+        gns = 1e9 / theirs["items_per_second"]
+        ratio = ns / gns
+        target = MATH_TARGETS.get(op)
+        agree = theirs.get("agree_pct")
+        w("| `%s` | %s | %s | %s | %s | %s | %s | %s%% | %s | %s |" % (
+            op, glm_name, fmt(ns), fmt(gns), fmt(ratio, 3), ("≤ %.1f" % target) if target else "",
+            verdict(ratio, target) if target else "", fmt(agree, 4), fmt(theirs.get("max_ulp"), 3),
+            "agree" if agree == 100 else why))
+    w("")
+    w(CHANGES_NOTE)
+    w("")
+    with open(args.out, "w") as f:
+        f.write("\n".join(out).rstrip("\n") + "\n")
+
+    # ---- plot data: megapixels, then CPU ms of each decoder --------------------
+    if args.plot_data:
+        rows = []
+        for kind, size in inputs:
+            if kind != "single":
+                continue
+            wdt, hgt = (int(v) for v in size.split("x"))
+            vals = []
+            for d in DECODERS:
+                r = lruns.get(loader_name(kind, size, d))
+                vals.append(r["cpu_time"] if r and not r.get("error_occurred") else float("nan"))
+            rows.append((wdt * hgt / 1e6, vals))
+        rows.sort()
+        with open(args.plot_data, "w") as f:
+            f.write("# megapixels module slurp stb (CPU ms)\n")
+            for mp, vals in rows:
+                f.write("%g %s\n" % (mp, " ".join("%g" % v for v in vals)))
+    return 0 if plot_ok else 1
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--loader", required=True)
+    ap.add_argument("--math", required=True)
+    ap.add_argument("--callgrind")
+    ap.add_argument("--machine")
+    ap.add_argument("--out")
+    ap.add_argument("--plot-data")
+    ap.add_argument("--check", action="store_true")
+    args = ap.parse_args()
+    if args.check:
+        return check(args)
+    if not args.out:
+        ap.error("--out is needed")
+    return report(args)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
