@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#if defined(__linux__)
+#if defined(_WIN32)
+#include <process.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -50,21 +52,29 @@ inline int open_descriptor_count() {
 #endif
 }
 
+// A new, empty folder that no other process or test can be using. ctest runs
+// several test programs at once, so the name carries the process id, and the
+// folder is taken only by the call that actually creates it: a name that
+// already exists (another process's, or one left by a crashed run whose id
+// came round again) is passed over.
+inline std::filesystem::path make_scratch_dir() {
+#if defined(_WIN32)
+  const long pid = static_cast<long>(_getpid());
+#else
+  const long pid = static_cast<long>(getpid());
+#endif
+  static std::atomic<unsigned> counter{0};
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (;;) {
+    const std::filesystem::path dir =
+        base / ("kalu7_loader_" + std::to_string(pid) + "_" + std::to_string(counter++));
+    if (std::filesystem::create_directory(dir)) return dir;  // false: it already existed
+  }
+}
+
 class LoaderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    static std::atomic<int> counter{0};
-    dir_ = std::filesystem::temp_directory_path() /
-           ("kalu7_loader_" + std::to_string(
-#if defined(__linux__)
-                                  static_cast<long>(getpid())
-#else
-                                  0L
-#endif
-                                  ) +
-            "_" + std::to_string(counter++));
-    std::filesystem::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = make_scratch_dir(); }
   void TearDown() override {
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
