@@ -19,11 +19,22 @@
 // (mpf<4>), within about 2^-245 of the exact value. Two-argument arc tangents
 // have far more arguments than one-argument functions (about 2^113 distinct
 // ratios), hence far closer hard cases: 256 bits leave a wide margin.
+// The error-free transformations are exact only if every product and sum is
+// rounded on its own. The library is built with -ffp-contract=off; these
+// pragmas keep the sources correct under any other flags too (both compilers
+// otherwise fuse a * b + c into one FMA where the target has it).
+#if defined(__clang__)
+#pragma clang fp contract(off)
+#elif defined(__GNUC__)
+#pragma GCC optimize("fp-contract=off")
+#endif
+
 #include "math/elementary.h"
 
 #include "math/elementary_impl.h"
 #include "math/elementary_tables.h"
 #include "math/fp_check.h"
+
 
 #include <cmath>
 #include <limits>
