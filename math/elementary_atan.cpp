@@ -222,7 +222,7 @@ double atan_accurate_dd(int i, const atan_args& a) {
 // most 7 significant bits, so c times either Veltkamp half of |x| is exact,
 // and for |x| <= 1, 1 + c xh is exact (at most 33 bits), for |x| > 1,
 // 1 - c xh is exact (|1 - c x| <= x/128, at most 32 bits) and |x| + c is a
-// two_sum. Both are renormalised (dl below half an ulp of dh: dividing the
+// fast_two_sum. Both are renormalised (dl below half an ulp of dh: dividing the
 // remainder by dh instead of dh + dl then costs only 2^-53 of tl). Then
 // t = th + tl from one reciprocal r = RN(1/dh): th = RN(num r), the remainder
 // num - th dh exact (two_prod, Sterbenz), tl = remainder * r; t is within
@@ -265,7 +265,7 @@ inline bool atan_large_fast(double ax, double r0, double* out) {
   const double c = i * (1.0 / 64.0);
   const dd xs = split(ax);
   const dd num = two_sum(1.0 - c * xs.hi, -(c * xs.lo));
-  const dd den = two_sum(ax, c);
+  const dd den = fast_two_sum(ax, c);  // ax > 1 >= c
   const double r = 1.0 / den.hi;
   const double th = num.hi * r;
   const dd p = two_prod(th, den.hi);
