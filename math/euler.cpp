@@ -1,6 +1,6 @@
-#include "math/euler.h"
+#include <kalu7/math/euler.h>
 
-#include "math/fp_check.h"
+#include "fp_check.h"
 
 #include <cmath>
 #include <cstdint>

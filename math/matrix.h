@@ -47,7 +47,7 @@
 #ifndef KALU7_MATH_MATRIX_H
 #define KALU7_MATH_MATRIX_H
 
-#include "math/types.h"
+#include <kalu7/math/types.h>
 
 #ifdef __cplusplus
 extern "C" {

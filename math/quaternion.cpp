@@ -1,6 +1,6 @@
-#include "math/quaternion.h"
+#include <kalu7/math/quaternion.h>
 
-#include "math/fp_check.h"
+#include "fp_check.h"
 
 #include <cmath>
 

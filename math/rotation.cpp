@@ -1,11 +1,11 @@
-#include "math/rotation.h"
+#include <kalu7/math/rotation.h>
 
-#include "math/fp_check.h"
+#include "fp_check.h"
 
 #include <cmath>
 
-#include "math/euler.h"
-#include "math/matrix.h"
+#include <kalu7/math/euler.h>
+#include <kalu7/math/matrix.h>
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <limits>
 #include <vector>
 
-#include "math/channel.h"
-#include "math/euler.h"
-#include "math/inverse.h"
-#include "math/matrix.h"
-#include "math/quaternion.h"
-#include "math/rotation.h"
-#include "math/types.h"
+#include <kalu7/math/channel.h>
+#include <kalu7/math/euler.h>
+#include <kalu7/math/inverse.h>
+#include <kalu7/math/matrix.h>
+#include <kalu7/math/quaternion.h>
+#include <kalu7/math/rotation.h>
+#include <kalu7/math/types.h>
 
 namespace {
 

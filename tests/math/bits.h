@@ -28,7 +28,7 @@
 #include <string>
 #include <type_traits>
 
-#include "math/types.h"
+#include <kalu7/math/types.h>
 
 namespace kalu7_test {
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "bits.h"
-#include "math/channel.h"
+#include <kalu7/math/channel.h>
 
 namespace {
 

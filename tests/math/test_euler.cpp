@@ -9,8 +9,8 @@
 #include <random>
 
 #include "bits.h"
-#include "math/euler.h"
-#include "math/quaternion.h"
+#include <kalu7/math/euler.h>
+#include <kalu7/math/quaternion.h>
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "bits.h"
-#include "math/inverse.h"
-#include "math/matrix.h"
+#include <kalu7/math/inverse.h>
+#include <kalu7/math/matrix.h>
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "bits.h"
-#include "math/matrix.h"
+#include <kalu7/math/matrix.h>
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <random>
 
 #include "bits.h"
-#include "math/quaternion.h"
+#include <kalu7/math/quaternion.h>
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <random>
 
 #include "bits.h"
-#include "math/euler.h"
-#include "math/rotation.h"
+#include <kalu7/math/euler.h>
+#include <kalu7/math/rotation.h>
 
 namespace {
 
