@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 
-#include "bits.h"
 #include <kalu7/math/quaternion.h>
+
+#include "bits.h"
+// The library's two bodies of quatf_mul, private to it.
+#include "../../math/quat_product.h"
 
 namespace {
 
@@ -117,6 +121,70 @@ TEST(QuatMul, HamiltonProductInTheWrittenOrder) {
   quatf_mul(&a, &a, &sq);
   quatf_mul(&ss, &ss, &ss);
   EXPECT_RECORD_BITS_EQ(sq, ss);
+}
+
+// The scalar body of the product, which a build for a processor without
+// SSE2 uses, and the SSE2 body, which x86-64 builds use, give the same bits
+// (a NaN result need only be a NaN on both: its payload is not defined), and
+// quatf_mul is the body of this build. Ordinary, extreme and random-pattern
+// components, with signed zeros, overflow, underflow and NaN among them.
+TEST(QuatMul, ScalarAndSse2BodiesGiveTheSameBits) {
+  auto same = [](const quatf &x, const quatf &y) {
+    for (int k = 0; k < 4; ++k) {
+      const bool both_nan = std::isnan(x.v[k]) && std::isnan(y.v[k]);
+      if (!both_nan && bits_of(x.v[k]) != bits_of(y.v[k])) return false;
+    }
+    return true;
+  };
+  long compared = 0;
+  auto check = [&](const quatf &a, const quatf &b) {
+    quatf scalar, lib;
+    kalu7_math::quatf_mul_scalar(&a, &b, &scalar);
+    quatf_mul(&a, &b, &lib);
+    ASSERT_TRUE(same(scalar, lib)) << ::testing::PrintToString(a.v) << " * "
+                                   << ::testing::PrintToString(b.v);
+#if KALU7_QUAT_SSE2
+    quatf packed;
+    kalu7_math::quatf_mul_sse2(&a, &b, &packed);
+    ASSERT_TRUE(same(scalar, packed)) << ::testing::PrintToString(a.v) << " * "
+                                      << ::testing::PrintToString(b.v);
+#endif
+    ++compared;
+  };
+
+  const float extremes[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, -3.0f, 0x1p-126f, -0x1p-126f,
+                            0x1p-149f, -0x1p-149f, 0x1p64f, -0x1p70f, 0x1.fffffep127f,
+                            -0x1.fffffep127f, INFINITY, -INFINITY, NaNf, 0x1p-70f};
+  const int n = sizeof extremes / sizeof extremes[0];
+  std::mt19937 rng(20240611u);
+  std::uniform_int_distribution<int> pick(0, n - 1);
+  std::uniform_real_distribution<float> moderate(-2.0f, 2.0f);
+  std::uniform_int_distribution<std::uint32_t> pattern;
+  for (int round = 0; round < 200000; ++round) {
+    quatf a, b;
+    for (int k = 0; k < 4; ++k) {
+      a.v[k] = extremes[pick(rng)];
+      b.v[k] = extremes[pick(rng)];
+    }
+    check(a, b);
+    for (int k = 0; k < 4; ++k) {
+      a.v[k] = moderate(rng);
+      b.v[k] = moderate(rng);
+    }
+    check(a, b);
+    for (int k = 0; k < 4; ++k) {
+      a.v[k] = float_from_bits(pattern(rng));
+      b.v[k] = float_from_bits(pattern(rng));
+    }
+    check(a, b);
+    // Mixed: one factor ordinary, the other extreme, in both orders.
+    for (int k = 0; k < 4; ++k) b.v[k] = extremes[pick(rng)];
+    for (int k = 0; k < 4; ++k) a.v[k] = moderate(rng);
+    check(a, b);
+    check(b, a);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_EQ(1000000, compared);
 }
 
 TEST(QuatInverse, ConjugateOverSquaredNormWithSignedZeros) {
