@@ -2,10 +2,17 @@
 
 #include "fp_check.h"
 #include "quat_product.h"
+#include "trig.h"
 
 #include <cmath>
 
 namespace {
+
+using kalu7_math::acos_clamped;
+using kalu7_math::cos_f;
+using kalu7_math::sin_d;
+using kalu7_math::sin_f;
+using kalu7_math::sqrt_f;
 
 constexpr int QX = 0;
 constexpr int QY = 1;
@@ -18,23 +25,6 @@ const int QUAT_NEXT_AXIS[3] = {1, 2, 0};
 
 // Matrix element (row r, column c) of a 3x3 matrix stored row by row.
 inline float m3(const mat3f *m, int r, int c) { return m->m[3 * r + c]; }
-
-// Rounded float results of the double-precision library functions: the
-// float argument is widened, evaluated in double and rounded back once.
-inline float sqrt_f(float x) { return static_cast<float>(std::sqrt(static_cast<double>(x))); }
-inline float sin_f(float x) { return static_cast<float>(std::sin(static_cast<double>(x))); }
-inline float cos_f(float x) { return static_cast<float>(std::cos(static_cast<double>(x))); }
-
-// Arc cosine with its argument held to [-1, 1]. The normalised w of a
-// quaternion whose squared norm is subnormal can round just above 1 (for
-// (0, 0, 0, 3.85868144e-22) it does); unclamped, a valid rotation would come
-// out as a NaN angle. Arguments already inside the range are untouched and
-// a NaN stays a NaN.
-inline double acos_clamped(double c) {
-  if (c > 1.0) c = 1.0;
-  if (c < -1.0) c = -1.0;
-  return std::acos(c);
-}
 
 }  // namespace
 
@@ -178,7 +168,7 @@ void quatd_to_angle_axis(const quatd *q, double *angle, vec3d *axis) {
   quatd_normalize(q, &n);
   const double h = acos_clamped(n.v[QW]);
   *angle = 2.0 * h;
-  const double sh = std::sin(h);
+  const double sh = sin_d(h);
   if (std::fabs(sh) > 1e-6) {
     axis->v[0] = n.v[QX] / sh;
     axis->v[1] = n.v[QY] / sh;
