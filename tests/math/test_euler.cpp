@@ -8,17 +8,14 @@
 #include <limits>
 #include <random>
 
-#include "bits.h"
 #include <kalu7/math/euler.h>
 #include <kalu7/math/quaternion.h>
 
+#include "bits.h"
+
 namespace {
 
-constexpr float NaNf = std::numeric_limits<float>::quiet_NaN();
-constexpr float INFf = std::numeric_limits<float>::infinity();
-constexpr float FLOAT_PI = 0x1.921fb6p+1f;       // float(pi) = 3.14159274
-constexpr float FLOAT_HALF_PI = 0x1.921fb6p+0f;  // float(pi/2)
-constexpr float ROOT_HALF = 0x1.6a09e6p-1f;      // float(cos(float(pi/4)))
+using namespace kalu7_test;
 
 // ---- Reference rotations in double, built from the axis rotations -------
 

@@ -17,17 +17,7 @@
 
 namespace {
 
-using kalu7_test::bits_of;
-using kalu7_test::float_from_bits;
-
-constexpr float NaNf = std::numeric_limits<float>::quiet_NaN();
-constexpr float FLOAT_PI = 0x1.921fb6p+1f;       // float(pi), just above pi
-constexpr float FLOAT_TWO_PI = 0x1.921fb6p+2f;   // float(2*pi)
-constexpr float SENTINEL = 123.25f;              // an axis value no result can hold
-
-quatf Q(float x, float y, float z, float w) { return quatf{{x, y, z, w}}; }
-quatd QD(double x, double y, double z, double w) { return quatd{{x, y, z, w}}; }
-vec3f V(float x, float y, float z) { return vec3f{{x, y, z}}; }
+using namespace kalu7_test;
 
 // The same rotation: q equals p or -p within tol.
 bool same_rotation(const quatf &q, const quatf &p, float tol) {
@@ -251,7 +241,7 @@ TEST(Mat3fToQuatf, BranchesAndTies) {
   const mat3f yz_tie = {{-1, 0, 0, 0, 0, 0, 0, 0, 0}};
   quatf q;
   mat3f_to_quatf(&yz_tie, &q);
-  EXPECT_RECORD_BITS_EQ(Q(0, 0x1.6a09e6p-1f, 0, 0), q);
+  EXPECT_RECORD_BITS_EQ(Q(0, ROOT_HALF, 0, 0), q);
 
   // A NaN trace takes the second branch; the NaN passes through.
   const mat3f nan_m = {{NaNf, 0, 0, 0, 1, 0, 0, 0, 1}};
