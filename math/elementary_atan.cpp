@@ -29,11 +29,11 @@
 #pragma GCC optimize("fp-contract=off")
 #endif
 
-#include "math/elementary.h"
+#include <kalu7/math/elementary.h>
 
-#include "math/elementary_impl.h"
-#include "math/elementary_tables.h"
-#include "math/fp_check.h"
+#include "elementary_impl.h"
+#include "elementary_tables.h"
+#include "fp_check.h"
 
 
 #include <cmath>

@@ -3,7 +3,7 @@
 #ifndef KALU7_MATH_ELEMENTARY_TABLES_H
 #define KALU7_MATH_ELEMENTARY_TABLES_H
 
-#include "math/elementary_impl.h"
+#include "elementary_impl.h"
 
 namespace kalu7_elem {
 

@@ -83,7 +83,7 @@ int main() {
       "// with MPFR at %d bits; do not edit by hand. Private to the library's sources.\n"
       "#ifndef KALU7_MATH_ELEMENTARY_TABLES_H\n"
       "#define KALU7_MATH_ELEMENTARY_TABLES_H\n\n"
-      "#include \"math/elementary_impl.h\"\n\n"
+      "#include \"elementary_impl.h\"\n\n"
       "namespace kalu7_elem {\n\n",
       static_cast<int>(PREC));
 
