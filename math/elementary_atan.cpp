@@ -8,17 +8,19 @@
 // The fast path of acos uses asin instead: pi/2 -+ asin|x|, 2 asin t or
 // pi - 2 asin t with t = sqrt((1 - |x|)/2), through a table of Taylor
 // expansions of asin (no division on the way).
-// Fast path of the core: q = n/d as a double-double, c = i/64 the nearest
-// 64th, and atan q = atan(c + h) from a Taylor expansion about c of degree 10
-// (a table row per c), then the rounding test. It is short on purpose: one
-// division and no dependent chain of double-double operations.
-// Second phase (about 1 call in 500): with the same c,
+// Fast path of the core (atan2): q = n/d as a double-double, c = i/64 the
+// nearest 64th, and atan q = atan(c + h) from a Taylor expansion about c of
+// degree 10 (a table row per c), then the rounding test. The one-argument
+// atan has fast paths of its own (atan_small_fast, atan_large_fast), through
+// t below with exact numerators and denominators.
+// Second phase (roughly 1 call in 1000): with the same c,
 //   atan(n/d) = atan(c) + atan(t),  t = (n - c d) / (d + c n),  |t| <= 2^-7,
 // every step in double-double, within 2^-94.
 // Accurate path: the same reduction and series in 256-bit arithmetic
 // (mpf<4>), within about 2^-245 of the exact value. Two-argument arc tangents
 // have far more arguments than one-argument functions (about 2^113 distinct
 // ratios), hence far closer hard cases: 256 bits leave a wide margin.
+
 // The error-free transformations are exact only if every product and sum is
 // rounded on its own. The library is built with -ffp-contract=off; these
 // pragmas keep the sources correct under any other flags too (both compilers
@@ -34,7 +36,6 @@
 #include "elementary_impl.h"
 #include "elementary_tables.h"
 #include "fp_check.h"
-
 
 #include <cmath>
 #include <limits>
@@ -275,7 +276,7 @@ inline bool atan_large_fast(double ax, double r0, double* out) {
 }
 
 // Second phase and accurate path of the arc tangent core, given qh (the
-// fast path's index comes from it). Out of line: about 1 call in 600 gets here.
+// fast path's index comes from it). Out of line: roughly 1 call in 1000 gets here.
 __attribute__((noinline)) double angle_slow(const atan_args& a, double qh) {
   const int i = static_cast<int>(qh * 64.0 + 0.5);
   double y;
