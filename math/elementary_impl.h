@@ -127,12 +127,6 @@ inline dd dd_mul(dd a, dd b) {
   return fast_two_sum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
 }
 
-// A double-double times a double.
-inline dd dd_mul_d(dd a, double b) {
-  const dd p = two_prod(a.hi, b);
-  return fast_two_sum(p.hi, p.lo + a.lo * b);
-}
-
 // The decision of every fast path: the exact result lies in [hi + lo - err,
 // hi + lo + err], with |lo| at most about one ulp of hi and err >= 0 far below
 // an ulp. Both ends are formed as hi + (lo +- err); when they round to the

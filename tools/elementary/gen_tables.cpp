@@ -153,20 +153,8 @@ int main() {
     std::printf("};\n\n");
   }
 
-  // atan(i/64), i = 0..64, as double-doubles and as four words.
+  // pi/2 - atan(i/64) as double-doubles, and atan(i/64) as four words.
   {
-    std::printf("// atan(i/64) as double-doubles, i = 0..64.\n");
-    std::printf("inline constexpr dd ATAN_I64[65] = {\n");
-    for (int i = 0; i <= 64; ++i) {
-      big a;
-      mpfr_set_ui(a.v, i, MPFR_RNDN);
-      mpfr_div_ui(a.v, a.v, 64, MPFR_RNDN);
-      mpfr_atan(a.v, a.v, MPFR_RNDN);
-      double h, l;
-      split_dd(a.v, &h, &l);
-      std::printf("    {"); print_double(h); std::printf(", "); print_double(l); std::printf("},\n");
-    }
-    std::printf("};\n\n");
     std::printf("// pi/2 - atan(i/64) as double-doubles, i = 0..64.\n");
     std::printf("inline constexpr dd PIO2_MINUS_ATAN_I64[65] = {\n");
     for (int i = 0; i <= 64; ++i) {
