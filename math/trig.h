@@ -6,20 +6,27 @@
  * operation, float or double, reaches them through this header, so what
  * evaluates them is decided here and nowhere else. The float operations
  * widen their argument to double, evaluate in double and round the result to
- * float once (sin_f, cos_f, atan2_f, sqrt_f). Square root is IEEE's correctly
- * rounded operation on every platform and stays the standard one. */
+ * float once (sin_f, cos_f, atan2_f, sqrt_f).
+ *
+ * They are the library's own correctly rounded functions, never the C
+ * library's: C runtimes differ in the last bit (and for huge arguments in
+ * every bit), so only the exactly rounded result gives the same bits on
+ * every platform, compiler and runtime. Square root is IEEE's correctly
+ * rounded operation everywhere and stays the standard one. */
 #ifndef KALU7_MATH_TRIG_H
 #define KALU7_MATH_TRIG_H
 
 #include <cmath>
 
+#include <kalu7/math/elementary.h>
+
 namespace kalu7_math {
 
-inline double sin_d(double x) { return std::sin(x); }
-inline double cos_d(double x) { return std::cos(x); }
-inline double atan_d(double x) { return std::atan(x); }
-inline double atan2_d(double y, double x) { return std::atan2(y, x); }
-inline double acos_d(double x) { return std::acos(x); }
+inline double sin_d(double x) { return cr_sin(x); }
+inline double cos_d(double x) { return cr_cos(x); }
+inline double atan_d(double x) { return cr_atan(x); }
+inline double atan2_d(double y, double x) { return cr_atan2(y, x); }
+inline double acos_d(double x) { return cr_acos(x); }
 
 inline float sqrt_f(float x) { return static_cast<float>(std::sqrt(static_cast<double>(x))); }
 inline float sin_f(float x) { return static_cast<float>(sin_d(static_cast<double>(x))); }
