@@ -55,21 +55,37 @@ struct atan_args {
 };
 
 // q = n/d as a double-double, from one division: r = RN(1/dh), qh = RN(nh r)
-// (within 1.5 ulp of n/d), the remainder nh - qh dh exact (two_prod, then
+// (within 1.5 ulp of n/d), the remainder nh - qh dh exact (mul_exact, then
 // Sterbenz for nh - p.hi), and ql = remainder * r, within 2^-52 of itself:
 // qh + ql is within 2^-103 |q| (|ql| <= 2^-51 |q|; the pair need not be
 // normalised). Requirements (every caller meets them): d in [2^-1, 2^53] and
 // n >= 2^-57 d, so that every split, product and quotient here and below
-// stays in the normal range.
-inline dd quotient(double nh, double nl, double dh, double dl) {
+// stays in the normal range (and every exact product within two_prod's).
+template <bool F>
+KALU7_ELEM_INLINE dd quotient(double nh, double nl, double dh, double dl) {
   const double r = 1.0 / dh;
   const double qh = nh * r;
-  const dd p = two_prod(qh, dh);
+  const dd p = mul_exact<F>(qh, dh);
   const double ql = (((nh - p.hi) - p.lo) + (nl - qh * dl)) * r;
   return {qh, ql};
 }
 
-inline dd quotient(const atan_args& a) { return quotient(a.nh, a.nl, a.dh, a.dl); }
+template <bool F>
+KALU7_ELEM_INLINE dd quotient(const atan_args& a) {
+  return quotient<F>(a.nh, a.nl, a.dh, a.dl);
+}
+
+// mul_exact_split takes a row's a_1 both whole (t[2]) and as its stored
+// Veltkamp halves: they must add up to it exactly.
+template <int R, int C>
+constexpr bool a1_is_its_halves(const double (&t)[R][C], int half) {
+  for (int i = 0; i < R; ++i) {
+    if (t[i][2] != t[i][half] + t[i][half + 1]) return false;
+  }
+  return true;
+}
+static_assert(a1_is_its_halves(ATAN_POLY, 13), "ATAN_POLY: a_1 differs from the sum of its halves");
+static_assert(a1_is_its_halves(ASIN_POLY, 15), "ASIN_POLY: a_1 differs from the sum of its halves");
 
 // Relative error bound of the fast core, against |s| (see atan_fast).
 constexpr double FAST_ERR = 0x1p-63;
@@ -82,7 +98,9 @@ constexpr double FAST_ERR = 0x1p-63;
 // The low part of q, below 2^-51 |q|, enters through the derivative
 // a1 + 2 a2 h + 3 a3 h^2 (the next term is below 2^-71 |y|).
 // Sum: K = B + sb atan c (two_sum, within 2^-105 |K|), then K_hi + sb a1 h
-// (exact two_prod, exact fast_two_sum: |K_hi| >= |a1 h| or K = 0), then + sb P
+// (exact mul_exact_split: a1 in [1/2, 1], h = 0 or 2^-110 <= |h| <= 2^-7, h
+// being a multiple of ulp(qh) >= 2^-110; exact fast_two_sum: |K_hi| >= |a1 h|
+// or K = 0), then + sb P
 // (exact fast_two_sum: |P| < 2^-13 |s1|); the remaining low terms are of the
 // order of an ulp and add below 2^-104 |y| in rounding.
 // Error: P is off by about 4.2u (u = 2^-53: h^2, Estrin's roundings, h^2 Q,
@@ -98,7 +116,8 @@ inline double atan_poly(const double* t, double h) {
   return h2 * ((q01 + h2 * q23) + h4 * ((q45 + h2 * q67) + h4 * t[12]));
 }
 
-inline bool atan_fast(double qh, double ql, double bh, double bl, double sb, double* out) {
+template <bool F>
+KALU7_ELEM_INLINE bool atan_fast(double qh, double ql, double bh, double bl, double sb, double* out) {
   const int i = static_cast<int>(qh * 64.0 + 0.5);
   const double* t = ATAN_POLY[i];
   const double h = qh - i * (1.0 / 64.0);
@@ -106,7 +125,7 @@ inline bool atan_fast(double qh, double ql, double bh, double bl, double sb, dou
   const double dp = t[2] + h * (2.0 * t[4] + 3.0 * t[5] * h);
   const dd k = two_sum(bh, sb * t[0]);
   const double kl = k.lo + (bl + sb * t[1]);
-  const dd lin = two_prod_split(t[13], t[14], h);
+  const dd lin = mul_exact_split<F>(t[2], t[13], t[14], h);
   const dd s1 = fast_two_sum(k.hi, sb * lin.hi);
   const dd s2 = fast_two_sum(s1.hi, sb * p);
   const double low = s2.lo + (s1.lo + (kl + sb * (lin.lo + (t[3] * h + dp * ql))));
@@ -114,13 +133,14 @@ inline bool atan_fast(double qh, double ql, double bh, double bl, double sb, dou
 }
 
 // The same for the one-argument arc tangent with |x| <= 1 (q = |x| exactly,
-// no angle B).
-inline bool atan_small_fast(double ax, double* out) {
+// no angle B; |x| >= 2^-27, so h is 0 or at least 2^-80 in magnitude).
+template <bool F>
+KALU7_ELEM_INLINE bool atan_small_fast(double ax, double* out) {
   const int i = static_cast<int>(ax * 64.0 + 0.5);
   const double* t = ATAN_POLY[i];
   const double h = ax - i * (1.0 / 64.0);
   const double p = atan_poly(t, h);
-  const dd lin = two_prod_split(t[13], t[14], h);
+  const dd lin = mul_exact_split<F>(t[2], t[13], t[14], h);
   const dd s1 = fast_two_sum(t[0], lin.hi);
   const dd s2 = fast_two_sum(s1.hi, p);
   const double low = s2.lo + (s1.lo + (t[1] + (lin.lo + t[3] * h)));
@@ -137,10 +157,11 @@ inline bool atan_small_fast(double ax, double* out) {
 // below 2^-102 |t|. The sum K + sb atan t in double-double. Total within
 // 2^-103 absolute (from t) plus 2^-100 |y|; as |y| >= 2^-8 whenever t's
 // absolute error matters (i >= 1), below 2^-94 |y|.
+// Shared by both paths.
 bool atan_dd(const atan_args& a, int i, double* out) {
   dd t;
   if (i == 0) {
-    t = quotient(a);
+    t = quotient<false>(a);
   } else {
     const double c = i * (1.0 / 64.0);
     const dd ds = split(a.dh);
@@ -173,8 +194,10 @@ bool atan_dd(const atan_args& a, int i, double* out) {
 // expansion of asin about the nearest 64th c (degree 12, ASIN_POLY; the
 // omitted terms are below 2^-75 |y|), the same order of summation and the
 // same error analysis: |P| <= 2^-13 |y| is off by about 4.2u, the rest below
-// 2^-100 |y|. Returns false when the rounding test fails.
-bool asin_fast(double qh, double ql, double bh, double bl, double sb, double* out) {
+// 2^-100 |y|. Returns false when the rounding test fails. (h is 0 or at least
+// 2^-80 in magnitude: q >= 2^-27.)
+template <bool F>
+KALU7_ELEM_INLINE bool asin_fast(double qh, double ql, double bh, double bl, double sb, double* out) {
   const int i = static_cast<int>(qh * 64.0 + 0.5);
   const double* t = ASIN_POLY[i];
   const double h = qh - i * (1.0 / 64.0);
@@ -186,7 +209,7 @@ bool asin_fast(double qh, double ql, double bh, double bl, double sb, double* ou
   const double dp = t[2] + h * (2.0 * t[4] + 3.0 * t[5] * h);
   const dd k = two_sum(bh, sb * t[0]);
   const double kl = k.lo + (bl + sb * t[1]);
-  const dd lin = two_prod_split(t[15], t[16], h);
+  const dd lin = mul_exact_split<F>(t[2], t[15], t[16], h);
   const dd s1 = fast_two_sum(k.hi, sb * lin.hi);
   const dd s2 = fast_two_sum(s1.hi, sb * p);
   const double low = s2.lo + (s1.lo + (kl + sb * (lin.lo + (t[3] * h + dp * ql))));
@@ -245,8 +268,9 @@ double atan_accurate_dd(int i, const atan_args& a) {
 // part below half an ulp of the high one: dividing the remainder by dh
 // instead of dh + dl costs only 2^-53 of tl). Then
 // t = th + tl from one reciprocal r = RN(1/dh): th = RN(num r), the remainder
-// num - th dh exact (two_prod, Sterbenz), tl = remainder * r; t is within
-// 2^-102 |t|. Finally
+// num - th dh exact (mul_exact, Sterbenz; num is 0 or a nonzero multiple of
+// 2^-58, so th is 0 or above 2^-112, and dh < 2^54), tl = remainder * r; t is
+// within 2^-102 |t|. Finally
 //   atan t = th + tl (1 - z) + th z (A3 + z (A5 + z (A7 + z A9))),  z = th^2,
 // the omitted terms below 2^-73.5 |t|, the correction (about t^3/3, below
 // 2^-15.6 |t|) off by 5 roundings: 2^-66.3 |t|; the low sum adds 2^-66 |t|
@@ -267,7 +291,8 @@ inline bool atan_t_finish(double kh, double kl, double sk, double th, double tl,
   return round_test(s.hi, low, err, out);
 }
 
-inline bool atan_large_fast(double ax, double r0, double* out) {
+template <bool F>
+KALU7_ELEM_INLINE bool atan_large_fast(double ax, double r0, double* out) {
   const int i = static_cast<int>(r0 * 64.0 + 0.5);
   const double c = i * (1.0 / 64.0);
   const dd xs = split(ax);
@@ -275,14 +300,15 @@ inline bool atan_large_fast(double ax, double r0, double* out) {
   const dd den = fast_two_sum(ax, c);  // ax > 1 >= c
   const double r = 1.0 / den.hi;
   const double th = num.hi * r;
-  const dd p = two_prod(th, den.hi);
+  const dd p = mul_exact<F>(th, den.hi);
   const double tl = (((num.hi - p.hi) - p.lo) + (num.lo - th * den.lo)) * r;
   // y < pi/2: the bound 2^-64 |y| is below the constant 2^-63.
   return atan_t_finish(PIO2_MINUS_ATAN_I64[i].hi, PIO2_MINUS_ATAN_I64[i].lo, -1.0, th, tl, 0x1p-63, out);
 }
 
 // Second phase and accurate path of the arc tangent core, given qh (the
-// fast path's index comes from it). Out of line: roughly 1 call in 1000 gets here.
+// fast path's index comes from it). Shared by both paths, out of line:
+// roughly 1 call in 1000 gets here.
 __attribute__((noinline)) double angle_slow(const atan_args& a, double qh) {
   const int i = static_cast<int>(qh * 64.0 + 0.5);
   double y;
@@ -290,14 +316,14 @@ __attribute__((noinline)) double angle_slow(const atan_args& a, double qh) {
   return atan_accurate_dd(i, a);
 }
 
-// The angle B + sb atan(n/d), given q = n/d.
-inline double angle_q(const atan_args& a, dd q) {
+// The angle B + sb atan(n/d).
+template <bool F>
+KALU7_ELEM_INLINE double angle(const atan_args& a) {
+  const dd q = quotient<F>(a);
   double y;
-  if (atan_fast(q.hi, q.lo, a.bh, a.bl, a.sb, &y)) return y;
+  if (atan_fast<F>(q.hi, q.lo, a.bh, a.bl, a.sb, &y)) return y;
   return angle_slow(a, q.hi);
 }
-
-inline double angle(const atan_args& a) { return angle_q(a, quotient(a)); }
 
 // 2^e <= v < 2^(e+1) for a finite v > 0.
 int exponent_of(double v) {
@@ -332,7 +358,8 @@ double scale2(double v, int k) {
 //     result is the neighbour nearer zero, not the even one. Q is formed
 //     exactly enough to see this: qs = RN(ys/xs) with ys, xs the arguments
 //     scaled to [1, 2), and the sign of the exact remainder ys - qs xs.
-double atan2_tiny_ratio(double ay, double ax) {
+// Shared by both paths, out of line.
+__attribute__((noinline)) double atan2_tiny_ratio(double ay, double ax) {
   const double q = ay / ax;
   if (q > 0x1p-1022) return q;
   const int ey = exponent_of(ay), ex = exponent_of(ax);
@@ -351,14 +378,55 @@ double atan2_tiny_ratio(double ay, double ax) {
   return n * 0x1p-1074;
 }
 
-}  // namespace
-}  // namespace kalu7_elem
+// Second phase and accurate path of acos: acos x = atan2(s, x) with
+// s = sqrt(1 - x^2), through the arc tangent core. Shared by both paths, out
+// of line.
+__attribute__((noinline)) double acos_slow(double x) {
+  const double ax = fabs_(x);
+  double y;
+  // v = 1 - x^2 = (1 - |x|)(1 + |x|) as a double-double, within 2^-105 |v|.
+  dd v;
+  if (ax >= 0.5) {
+    const double a = 1.0 - ax;  // exact (Sterbenz)
+    const dd b = two_sum(1.0, ax);
+    const dd p = two_prod(a, b.hi);
+    v = fast_two_sum(p.hi, p.lo + a * b.lo);
+  } else {
+    const dd p = two_prod(ax, ax);
+    const dd h = two_sum(1.0, -p.hi);
+    v = fast_two_sum(h.hi, h.lo - p.lo);
+  }
+  // s = sqrt(v) as a double-double: sh = RN(sqrt(vh)), and one Newton
+  // correction from the exact residual vh - sh^2 (Sterbenz for vh - q.hi);
+  // within 2^-104 |s|.
+  const double sh = std::sqrt(v.hi);
+  const dd q = two_prod(sh, sh);
+  const double sl = (((v.hi - q.hi) - q.lo) + v.lo) / (2.0 * sh);
+  atan_args a;
+  if (sh <= ax) {
+    a = x > 0 ? atan_args{sh, sl, ax, 0.0, 0.0, 0.0, nullptr, 1.0}
+              : atan_args{sh, sl, ax, 0.0, PI.hi, PI.lo, &PI_MP, -1.0};
+  } else {
+    a = atan_args{ax, 0.0, sh, sl, PIO2.hi, PIO2.lo, &PIO2_MP, x > 0 ? -1.0 : 1.0};
+  }
+  const int i = static_cast<int>(quotient<false>(a).hi * 64.0 + 0.5);
+  if (atan_dd(a, i, &y)) return y;
+  // Accurate path: s to 256 bits by two Newton steps from sh + sl (each
+  // doubles the number of correct bits: 104, 208, then the working precision).
+  const mp one = mp_from_double<NA>(1.0);
+  const mp xm = mp_from_double<NA>(ax);
+  const mp vm = mp_mul(mp_sub(one, xm), mp_add(one, xm));
+  mp s = mp_add(mp_from_double<NA>(sh), mp_from_double<NA>(sl));
+  for (int step = 0; step < 2; ++step) {
+    const mp corr = mp_mul(mp_sub(vm, mp_mul(s, s)), mp_recip(mp_ldexp(s, 1)));
+    s = mp_add(s, corr);
+  }
+  if (sh <= ax) return atan_accurate(s, xm, i, a);
+  return atan_accurate(xm, s, i, a);
+}
 
-using namespace kalu7_elem;
-
-extern "C" {
-
-double cr_atan(double x) {
+template <bool F>
+KALU7_ELEM_INLINE double atan_body(double x) {
   const double ax = fabs_(x);
   double y;
   if (!(ax < 0x1p53)) {
@@ -372,15 +440,16 @@ double cr_atan(double x) {
     // neighbours of x lie at least 2^-54 |x| away).
     return x;
   } else if (ax <= 1.0) {
-    if (!atan_small_fast(ax, &y)) y = angle_slow({ax, 0.0, 1.0, 0.0, 0.0, 0.0, nullptr, 1.0}, ax);
+    if (!atan_small_fast<F>(ax, &y)) y = angle_slow({ax, 0.0, 1.0, 0.0, 0.0, 0.0, nullptr, 1.0}, ax);
   } else {
     const double r0 = 1.0 / ax;
-    if (!atan_large_fast(ax, r0, &y)) y = angle_slow({1.0, 0.0, ax, 0.0, PIO2.hi, PIO2.lo, &PIO2_MP, -1.0}, r0);
+    if (!atan_large_fast<F>(ax, r0, &y)) y = angle_slow({1.0, 0.0, ax, 0.0, PIO2.hi, PIO2.lo, &PIO2_MP, -1.0}, r0);
   }
   return x < 0 ? -y : y;
 }
 
-double cr_atan2(double y, double x) {
+template <bool F>
+KALU7_ELEM_INLINE double atan2_body(double y, double x) {
   if (x != x || y != y) return x + y;
   const double ax = fabs_(x), ay = fabs_(y);
   const bool xneg = (bits_of(x) >> 63) != 0;
@@ -415,17 +484,18 @@ double cr_atan2(double y, double x) {
       const int e = ex > ey ? ex : ey;
       const double sx = scale2(ax, -e), sy = scale2(ay, -e);
       if (sy <= sx) {
-        r = xneg ? angle({sy, 0.0, sx, 0.0, PI.hi, PI.lo, &PI_MP, -1.0})
-                 : angle({sy, 0.0, sx, 0.0, 0.0, 0.0, nullptr, 1.0});
+        r = xneg ? angle<F>({sy, 0.0, sx, 0.0, PI.hi, PI.lo, &PI_MP, -1.0})
+                 : angle<F>({sy, 0.0, sx, 0.0, 0.0, 0.0, nullptr, 1.0});
       } else {
-        r = angle({sx, 0.0, sy, 0.0, PIO2.hi, PIO2.lo, &PIO2_MP, xneg ? 1.0 : -1.0});
+        r = angle<F>({sx, 0.0, sy, 0.0, PIO2.hi, PIO2.lo, &PIO2_MP, xneg ? 1.0 : -1.0});
       }
     }
   }
   return yneg ? -r : r;
 }
 
-double cr_acos(double x) {
+template <bool F>
+KALU7_ELEM_INLINE double acos_body(double x) {
   const double ax = fabs_(x);
   if (!(ax <= 1.0)) {
     if (ax != ax) return x + x;
@@ -442,55 +512,37 @@ double cr_acos(double x) {
   // t = th + tl with th = RN(sqrt) and tl from the exact residual, within
   // 2^-105 |t|.
   if (ax <= 0.5) {
-    if (asin_fast(ax, 0.0, PIO2.hi, PIO2.lo, x > 0 ? -1.0 : 1.0, &y)) return y;
+    if (asin_fast<F>(ax, 0.0, PIO2.hi, PIO2.lo, x > 0 ? -1.0 : 1.0, &y)) return y;
   } else {
     const double w = (1.0 - ax) * 0.5;
     const double th = std::sqrt(w);  // IEEE: correctly rounded everywhere
-    const dd p = two_prod(th, th);
+    const dd p = mul_exact<F>(th, th);  // th >= 2^-27
     const double tl = ((w - p.hi) - p.lo) / (2.0 * th);
-    if (x > 0 ? asin_fast(th, tl, 0.0, 0.0, 2.0, &y) : asin_fast(th, tl, PI.hi, PI.lo, -2.0, &y)) return y;
+    if (x > 0 ? asin_fast<F>(th, tl, 0.0, 0.0, 2.0, &y) : asin_fast<F>(th, tl, PI.hi, PI.lo, -2.0, &y)) return y;
   }
-  // Second phase and accurate path: acos x = atan2(s, x) with
-  // s = sqrt(1 - x^2), through the arc tangent core.
-  // v = 1 - x^2 = (1 - |x|)(1 + |x|) as a double-double, within 2^-105 |v|.
-  dd v;
-  if (ax >= 0.5) {
-    const double a = 1.0 - ax;  // exact (Sterbenz)
-    const dd b = two_sum(1.0, ax);
-    const dd p = two_prod(a, b.hi);
-    v = fast_two_sum(p.hi, p.lo + a * b.lo);
-  } else {
-    const dd p = two_prod(ax, ax);
-    const dd h = two_sum(1.0, -p.hi);
-    v = fast_two_sum(h.hi, h.lo - p.lo);
-  }
-  // s = sqrt(v) as a double-double: sh = RN(sqrt(vh)), and one Newton
-  // correction from the exact residual vh - sh^2 (Sterbenz for vh - q.hi);
-  // within 2^-104 |s|.
-  const double sh = std::sqrt(v.hi);
-  const dd q = two_prod(sh, sh);
-  const double sl = (((v.hi - q.hi) - q.lo) + v.lo) / (2.0 * sh);
-  atan_args a;
-  if (sh <= ax) {
-    a = x > 0 ? atan_args{sh, sl, ax, 0.0, 0.0, 0.0, nullptr, 1.0}
-              : atan_args{sh, sl, ax, 0.0, PI.hi, PI.lo, &PI_MP, -1.0};
-  } else {
-    a = atan_args{ax, 0.0, sh, sl, PIO2.hi, PIO2.lo, &PIO2_MP, x > 0 ? -1.0 : 1.0};
-  }
-  const int i = static_cast<int>(quotient(a).hi * 64.0 + 0.5);
-  if (atan_dd(a, i, &y)) return y;
-  // Accurate path: s to 256 bits by two Newton steps from sh + sl (each
-  // doubles the number of correct bits: 104, 208, then the working precision).
-  const mp one = mp_from_double<NA>(1.0);
-  const mp xm = mp_from_double<NA>(ax);
-  const mp vm = mp_mul(mp_sub(one, xm), mp_add(one, xm));
-  mp s = mp_add(mp_from_double<NA>(sh), mp_from_double<NA>(sl));
-  for (int step = 0; step < 2; ++step) {
-    const mp corr = mp_mul(mp_sub(vm, mp_mul(s, s)), mp_recip(mp_ldexp(s, 1)));
-    s = mp_add(s, corr);
-  }
-  if (sh <= ax) return atan_accurate(s, xm, i, a);
-  return atan_accurate(xm, s, i, a);
+  return acos_slow(x);
 }
+
+}  // namespace
+
+double atan_portable(double x) { return atan_body<false>(x); }
+double atan2_portable(double y, double x) { return atan2_body<false>(y, x); }
+double acos_portable(double x) { return acos_body<false>(x); }
+KALU7_ELEM_FMA_TARGET double atan_fma(double x) { return atan_body<true>(x); }
+KALU7_ELEM_FMA_TARGET double atan2_fma(double y, double x) { return atan2_body<true>(y, x); }
+KALU7_ELEM_FMA_TARGET double acos_fma(double x) { return acos_body<true>(x); }
+
+}  // namespace kalu7_elem
+
+using namespace kalu7_elem;
+
+// The FMA path where the processor has the instruction, else the portable
+// one. Both are correctly rounded, so they cannot give different results;
+// in fact every intermediate double of the two is the same (see mul_exact).
+extern "C" {
+
+double cr_atan(double x) { return fma_available() ? atan_fma(x) : atan_portable(x); }
+double cr_atan2(double y, double x) { return fma_available() ? atan2_fma(y, x) : atan2_portable(y, x); }
+double cr_acos(double x) { return fma_available() ? acos_fma(x) : acos_portable(x); }
 
 }  // extern "C"

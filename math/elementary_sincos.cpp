@@ -112,7 +112,9 @@ inline void decompose(double ax, u64* m, int* e) {
 // so the words after the fourth add less than 2^53 * 2^-b < 2^-131 to the
 // fraction. Of the fraction, 128 bits are kept: f is exact to 2^-127, and
 // r = f * pi/128 to 2^-132 absolute plus 2^-103 relative.
-fast_reduced reduce_payne_hanek_fast(double ax) {
+// Shared by both paths (the one exact product is a small part of the work
+// here), out of line: |x| >= 1600 is rare.
+__attribute__((noinline)) fast_reduced reduce_payne_hanek_fast(double ax) {
   u64 m;
   int e;
   decompose(ax, &m, &e);
@@ -155,11 +157,12 @@ fast_reduced reduce_payne_hanek_fast(double ax) {
 //        2^-42, and |r1| <= 2^-7.3 is a multiple of ulp(x) >= 2^-60, so it
 //        needs at most 53 bits (k = 0 gives r1 = x).
 //   r1 - k*C2 is formed exactly by two_sum (k*C2 exact), k*C3 exactly by
-//   two_prod; the remaining sum of four terms is rounded to a double-double,
+//   mul_exact (|k| < 2^16, C3 about 2^-83); the remaining sum of four terms is rounded to a double-double,
 //   with an error below 2^-104 |r| + 2^-150.
 //   The pieces leave pi/128 - C1 - C2 - C3 < 2^-136, so k times it is below
 //   2^-120: r is within 2^-120 + 2^-104 |r| of x - k pi/128.
-fast_reduced reduce_fast(double x) {
+template <bool F>
+KALU7_ELEM_INLINE fast_reduced reduce_fast(double x) {
   const double ax = fabs_(x);
   if (ax >= CW_LIMIT) {
     fast_reduced r = reduce_payne_hanek_fast(ax);
@@ -174,7 +177,7 @@ fast_reduced reduce_fast(double x) {
   const double kd = (t + 0x1.8p52) - 0x1.8p52;  // nearest integer, |t| < 2^16
   const double r1 = x - kd * PIO128_C1;
   const dd r2 = two_sum(r1, -(kd * PIO128_C2));
-  const dd p3 = two_prod(kd, PIO128_C3);
+  const dd p3 = mul_exact<F>(kd, PIO128_C3);
   const dd s = two_sum(r2.hi, -p3.hi);
   const double lo = s.lo + (r2.lo - p3.lo);
   const dd r = fast_two_sum(s.hi, lo);
@@ -190,8 +193,12 @@ fast_reduced reduce_fast(double x) {
 //
 // With z = rh^2, pc ~ cos rh - 1 ~ -z/2 and ps ~ (sin rh - rh)/rh ~ -z/6,
 //   y = A + B rh + A pc + B rh ps + rl (B cos rh - A sin rh) + (A_lo, B_lo terms)
-// The leading sum ah + fl(bh*rh) is exact (two_prod, then fast_two_sum: |ah|
-// >= |bh rh| for every table entry, or ah = 0). Everything else goes into
+// The leading sum ah + fl(bh*rh) is exact (mul_exact, then fast_two_sum:
+// |ah| >= |bh rh| for every table entry, or ah = 0). The product's operands
+// lie far inside two_prod's range: |bh| <= 1 (or bh = 0) and
+// 2^-70 < |rh| < 2^-6, as k = 0 leaves r = x with |x| >= 2^-27, and no double
+// lies closer than 2^-63 pi/128 to a nonzero multiple of pi/128 (see
+// reduce_payne_hanek_fast). Everything else goes into
 // one double "low" of size about 2^-13.7 |A| + 2^-15.3 |B r| + 2 ulp(s).
 // Error, in units of u = 2^-53:
 //   pc: z rounded (1u), Horner rounding (2u) and the omitted terms (2^-85):
@@ -204,11 +211,12 @@ fast_reduced reduce_fast(double x) {
 // Altogether below 2^-63.2 |A| + 2^-65.7 |B r| + 2^-119. With |A| <= 2|s| and
 // |B r| <= 1.01 |s| for every table row (|s| >= 0.0122 unless A = 0), and
 // |r| >= 2^-40 when A = 0 (the caller checks), this is below 2^-62 |s|.
-bool eval_fast(double ah, double al, double bh, double bl, double rh, double rl, double* out) {
+template <bool F>
+KALU7_ELEM_INLINE bool eval_fast(double ah, double al, double bh, double bl, double rh, double rl, double* out) {
   const double z = rh * rh;
   const double ps = z * (S3 + z * (S5 + z * (S7 + z * S9)));
   const double pc = z * (C2 + z * (C4 + z * (C6 + z * C8)));
-  const dd p = two_prod(bh, rh);
+  const dd p = mul_exact<F>(bh, rh);
   const dd s = fast_two_sum(ah, p.hi);
   const double lin = rl * ((bh + bh * pc) - ah * rh);
   const double low = s.lo + (p.lo + (al + (bl * rh + (lin + (p.hi * ps + ah * pc)))));
@@ -226,7 +234,8 @@ bool eval_fast(double ah, double al, double bh, double bl, double rh, double rl,
 // with |A| <= 2|y| and |B r| <= 1.01|y| the sum is within 2^-100 |y| of A cos r
 // + B sin r for the given r. The reduction's error adds up to 2^-103 |y| and
 // 2^-120 absolute. The bound used, 2^-97 |y| + 2^-118, covers both with room.
-bool eval_dd(double ah, double al, double bh, double bl, double rh, double rl, double* out) {
+// Shared by both paths, out of line (about 1 call in 330 gets here).
+__attribute__((noinline)) bool eval_dd(double ah, double al, double bh, double bl, double rh, double rl, double* out) {
   const dd r = {rh, rl};
   const dd p = two_prod(rh, rh);
   const dd z = fast_two_sum(p.hi, p.lo + 2.0 * rh * rl);
@@ -244,7 +253,8 @@ bool eval_dd(double ah, double al, double bh, double bl, double rh, double rl, d
 
 // Evaluates sin x (want_cos = false) or cos x from the fast reduction;
 // returns false when the accurate path is needed.
-bool sincos_fast(const fast_reduced& r, bool want_cos, double* out) {
+template <bool F>
+KALU7_ELEM_INLINE bool sincos_fast(const fast_reduced& r, bool want_cos, double* out) {
   unsigned k = r.k;
   if (want_cos) k = (k + 64) & 0xff;  // cos x = sin(x + pi/2)
   const unsigned q = k >> 6, j = k & 63;
@@ -261,7 +271,7 @@ bool sincos_fast(const fast_reduced& r, bool want_cos, double* out) {
   // accurate path (about 1 call in 2^33 for uniform arguments).
   if (ah == 0 && fabs_(r.rh) < 0x1p-40) return false;
   double y;
-  if (!eval_fast(ah, al, bh, bl, r.rh, r.rl, &y) && !eval_dd(ah, al, bh, bl, r.rh, r.rl, &y)) return false;
+  if (!eval_fast<F>(ah, al, bh, bl, r.rh, r.rl, &y) && !eval_dd(ah, al, bh, bl, r.rh, r.rl, &y)) return false;
   *out = (q & 2) ? -y : y;
   return true;
 }
@@ -343,8 +353,9 @@ mp series(const mp& r, bool odd) {
   return sum;
 }
 
-// sin x (shift 0) or cos x (shift 1) on the accurate path.
-double sincos_accurate(double x, int shift) {
+// sin x (shift 0) or cos x (shift 1) on the accurate path: shared by both
+// paths, out of line.
+__attribute__((noinline)) double sincos_accurate(double x, int shift) {
   mp r;
   const int q = (reduce_accurate(x, &r) + shift) & 3;
   const mp v = series(r, (q & 1) == 0);
@@ -363,32 +374,28 @@ constexpr double SIN_TINY = 0x1p-26;
 // 1 - 2^-53: the correctly rounded result is 1.
 constexpr double COS_TINY = 0x1p-27;
 
-}  // namespace
-}  // namespace kalu7_elem
-
-using namespace kalu7_elem;
-
-extern "C" {
-
-double cr_sin(double x) {
+template <bool F>
+KALU7_ELEM_INLINE double sin_body(double x) {
   const double ax = fabs_(x);
   if (!(ax <= DBL_MAX)) return x - x;  // NaN stays NaN; sin(+-inf) = NaN
   if (ax < SIN_TINY) return x;
   double y;
-  if (sincos_fast(reduce_fast(x), false, &y)) return y;
+  if (sincos_fast<F>(reduce_fast<F>(x), false, &y)) return y;
   return sin_accurate(x);
 }
 
-double cr_cos(double x) {
+template <bool F>
+KALU7_ELEM_INLINE double cos_body(double x) {
   const double ax = fabs_(x);
   if (!(ax <= DBL_MAX)) return x - x;
   if (ax < COS_TINY) return 1.0;
   double y;
-  if (sincos_fast(reduce_fast(x), true, &y)) return y;
+  if (sincos_fast<F>(reduce_fast<F>(x), true, &y)) return y;
   return cos_accurate(x);
 }
 
-void cr_sincos(double x, double* s, double* c) {
+template <bool F>
+KALU7_ELEM_INLINE void sincos_body(double x, double* s, double* c) {
   const double ax = fabs_(x);
   if (!(ax <= DBL_MAX)) {
     *s = x - x;
@@ -400,14 +407,43 @@ void cr_sincos(double x, double* s, double* c) {
     *c = 1.0;
     return;
   }
-  const fast_reduced r = reduce_fast(x);
+  const fast_reduced r = reduce_fast<F>(x);
   double y;
   if (ax < SIN_TINY) {
     *s = x;
   } else {
-    *s = sincos_fast(r, false, &y) ? y : sin_accurate(x);
+    *s = sincos_fast<F>(r, false, &y) ? y : sin_accurate(x);
   }
-  *c = sincos_fast(r, true, &y) ? y : cos_accurate(x);
+  *c = sincos_fast<F>(r, true, &y) ? y : cos_accurate(x);
+}
+
+}  // namespace
+
+double sin_portable(double x) { return sin_body<false>(x); }
+double cos_portable(double x) { return cos_body<false>(x); }
+void sincos_portable(double x, double* s, double* c) { sincos_body<false>(x, s, c); }
+KALU7_ELEM_FMA_TARGET double sin_fma(double x) { return sin_body<true>(x); }
+KALU7_ELEM_FMA_TARGET double cos_fma(double x) { return cos_body<true>(x); }
+KALU7_ELEM_FMA_TARGET void sincos_fma(double x, double* s, double* c) { sincos_body<true>(x, s, c); }
+
+}  // namespace kalu7_elem
+
+using namespace kalu7_elem;
+
+// The FMA path where the processor has the instruction, else the portable
+// one. Both are correctly rounded, so they cannot give different results;
+// in fact every intermediate double of the two is the same (see mul_exact).
+extern "C" {
+
+double cr_sin(double x) { return fma_available() ? sin_fma(x) : sin_portable(x); }
+double cr_cos(double x) { return fma_available() ? cos_fma(x) : cos_portable(x); }
+
+void cr_sincos(double x, double* s, double* c) {
+  if (fma_available()) {
+    sincos_fma(x, s, c);
+  } else {
+    sincos_portable(x, s, c);
+  }
 }
 
 }  // extern "C"
