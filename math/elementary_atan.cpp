@@ -534,11 +534,13 @@ KALU7_ELEM_FMA_TARGET double acos_fma(double x) { return acos_body<true>(x); }
 
 }  // namespace kalu7_elem
 
-using namespace kalu7_elem;
-
 // The FMA path where the processor has the instruction, else the portable
 // one. Both are correctly rounded, so they cannot give different results;
 // in fact every intermediate double of the two is the same (see mul_exact).
+// (A test build that checks the products has the paths only.)
+#if !defined(KALU7_ELEM_CHECK_PRODUCTS)
+using namespace kalu7_elem;
+
 extern "C" {
 
 double cr_atan(double x) { return fma_available() ? atan_fma(x) : atan_portable(x); }
@@ -546,3 +548,4 @@ double cr_atan2(double y, double x) { return fma_available() ? atan2_fma(y, x) :
 double cr_acos(double x) { return fma_available() ? acos_fma(x) : acos_portable(x); }
 
 }  // extern "C"
+#endif

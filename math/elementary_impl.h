@@ -95,15 +95,32 @@ inline dd split(double a) {
   return {hi, a - hi};
 }
 
+#if defined(KALU7_ELEM_CHECK_PRODUCTS)
+// A test build of these sources only (compiled for processors with FMA): every
+// exact product formed by splitting is formed by FMA as well, and the test's
+// function hears of each pair whose two results differ in any bit.
+void product_mismatch(double a, double b);
+inline dd check_product(double a, double b, dd r) {
+  const double e = __builtin_fma(a, b, -r.hi);
+  if (bits_of(r.lo) != bits_of(e)) product_mismatch(a, b);
+  return r;
+}
+#endif
+
 // a * b = p + e exactly (Dekker), barring overflow and underflow: |a|, |b| <
-// 2^995 and the exact product's lowest bits not below 2^-1074 (true when the
-// exponents of a and b add up to at least -969).
+// 2^995, the product finite (the exponents of a and b adding up to at most
+// 1022) and its lowest bits not below 2^-1074 (true when the exponents of a
+// and b add up to at least -969).
 inline dd two_prod(double a, double b) {
   const double p = a * b;
   const dd as = split(a);
   const dd bs = split(b);
   const double e = ((as.hi * bs.hi - p) + as.hi * bs.lo + as.lo * bs.hi) + as.lo * bs.lo;
+#if defined(KALU7_ELEM_CHECK_PRODUCTS)
+  return check_product(a, b, {p, e});
+#else
   return {p, e};
+#endif
 }
 
 // ---------------------------------------------------------------------------
@@ -117,11 +134,11 @@ inline dd two_prod(double a, double b) {
 //
 // Both forms return the same pair of doubles, bit for bit:
 //   - p = RN(a b) is the same multiplication in both;
-//   - with FMA, e = RN(a b - p), and a b - p is a double whenever the exact
-//     product's lowest bit lies at or above 2^-1074, so e is that exact
-//     difference; Dekker's e is the same exact difference under two_prod's
-//     own conditions (|a|, |b| < 2^995, exponents of a and b adding up to at
-//     least -969), which are stricter. Every call meets them: each caller
+//   - with FMA, e = RN(a b - p), and a b - p is a double whenever p is finite
+//     and the exact product's lowest bit lies at or above 2^-1074, so e is
+//     that exact difference; Dekker's e is the same exact difference under
+//     two_prod's own conditions (|a|, |b| < 2^995, exponents of a and b adding
+//     up to at least -969 and at most 1022), which are stricter. Every call meets them: each caller
 //     states the range of its operands, and each of the fast paths' proofs of
 //     correct rounding already needs the exact product;
 //   - a zero e is +0 in both: fma(a, b, -p) is an exact zero sum of two
@@ -159,7 +176,11 @@ KALU7_ELEM_INLINE dd mul_exact_split(double a, double ah, double al, double b) {
     const double p = a * b;
     const dd bs = split(b);
     const double e = ((ah * bs.hi - p) + ah * bs.lo + al * bs.hi) + al * bs.lo;
+#if defined(KALU7_ELEM_CHECK_PRODUCTS)
+    return check_product(a, b, {p, e});
+#else
     return {p, e};
+#endif
   }
 }
 

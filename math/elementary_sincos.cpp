@@ -428,11 +428,13 @@ KALU7_ELEM_FMA_TARGET void sincos_fma(double x, double* s, double* c) { sincos_b
 
 }  // namespace kalu7_elem
 
-using namespace kalu7_elem;
-
 // The FMA path where the processor has the instruction, else the portable
 // one. Both are correctly rounded, so they cannot give different results;
 // in fact every intermediate double of the two is the same (see mul_exact).
+// (A test build that checks the products has the paths only.)
+#if !defined(KALU7_ELEM_CHECK_PRODUCTS)
+using namespace kalu7_elem;
+
 extern "C" {
 
 double cr_sin(double x) { return fma_available() ? sin_fma(x) : sin_portable(x); }
@@ -447,3 +449,4 @@ void cr_sincos(double x, double* s, double* c) {
 }
 
 }  // extern "C"
+#endif
