@@ -258,22 +258,25 @@ double atan_accurate_dd(int i, const atan_args& a) {
   return atan_accurate(n, d, i, a);
 }
 
-// Fast path of the one-argument arc tangent for |x| > 1: with c = i/64 ~ 1/|x|,
-//   atan|x| = pi/2 - atan c - atan t,  t = (1 - c|x|)/(|x| + c),  |t| <= 2^-7.
-// (Measured, this beats the Taylor expansion above in q = 1/|x|, whose
-// quotient needs a two_prod of its own.) Numerator and denominator are exact
-// double-doubles: c has at most 7 significant bits, so c times either
-// Veltkamp half of |x| is exact, 1 - c xh is exact (|1 - c x| <= x/128, at
-// most 32 bits) and |x| + c is a fast_two_sum; both are normalised (the low
-// part below half an ulp of the high one: dividing the remainder by dh
-// instead of dh + dl costs only 2^-53 of tl). Then
-// t = th + tl from one reciprocal r = RN(1/dh): th = RN(num r), the remainder
-// num - th dh exact (mul_exact, Sterbenz; num is 0 or a nonzero multiple of
-// 2^-58, so th is 0 or above 2^-112, and dh < 2^54), tl = remainder * r; t is
-// within 2^-102 |t|. Finally
+// Fast path of the one-argument arc tangent for |x| > 1: with c = i/64 near
+// 1/|x|,
+//   atan|x| = pi/2 - atan c - atan t,  t = (1 - c|x|)/(|x| + c).
+// i comes from a table by the leading bits of |x| (ATAN_RECIP_I64: no
+// division), chosen so that |t| < 2^-6.99 for every x > 1 and |64/x - i| < 1
+// (see gen_tables.cpp). (Measured, this beats the Taylor expansion above in
+// q = 1/|x|, whose quotient needs an exact product of its own.)
+// The numerator is a double, exactly: 1 - c x is a multiple of ulp(x)/64
+// below x/64 in magnitude (|1/x - c| < 1/64), hence of at most 53 bits, and
+// exact_one_minus forms it without rounding. The denominator |x| + c is an
+// exact double-double (fast_two_sum), normalised (the low part below half an
+// ulp of the high one: dividing the remainder by dh instead of dh + dl costs
+// only 2^-53 of tl). Then t = th + tl from one reciprocal r = RN(1/dh):
+// th = RN(num r), the remainder num - th dh exact (mul_exact, Sterbenz; num
+// is 0 or at least 2^-58, so th is 0 or above 2^-112, and dh < 2^54),
+// tl = remainder * r; t is within 2^-102 |t|. Finally
 //   atan t = th + tl (1 - z) + th z (A3 + z (A5 + z (A7 + z A9))),  z = th^2,
-// the omitted terms below 2^-73.5 |t|, the correction (about t^3/3, below
-// 2^-15.6 |t|) off by 5 roundings: 2^-66.3 |t|; the low sum adds 2^-66 |t|
+// the omitted terms below 2^-73 |t|, the correction (about t^3/3, below
+// 2^-15.5 |t|) off by 5 roundings: 2^-66.1 |t|; the low sum adds 2^-66 |t|
 // and 2^-103 |y|. As |t| <= |y|, the total is below 2^-65 |y|; the bound
 // used, 2^-64 |s|, leaves room.
 constexpr double A3 = -1.0 / 3.0;
@@ -291,17 +294,33 @@ inline bool atan_t_finish(double kh, double kl, double sk, double th, double tl,
   return round_test(s.hi, low, err, out);
 }
 
+// 1 - c x for the x of atan_large_fast and its c, a double: formed exactly,
+// by FMA or from the Veltkamp halves of x (c xh and c xl are exact, c having
+// at most 7 significant bits; 1 - c xh is below 2^-4 x and a multiple of
+// 2^-31 x at most for x < 128, and c = 0 beyond; the last difference is the
+// exact result itself). Both give the same double, a zero as +0.
 template <bool F>
-KALU7_ELEM_INLINE bool atan_large_fast(double ax, double r0, double* out) {
-  const int i = static_cast<int>(r0 * 64.0 + 0.5);
+KALU7_ELEM_INLINE double exact_one_minus(double c, double x) {
+  if constexpr (F) {
+    return __builtin_fma(-c, x, 1.0);
+  } else {
+    const dd xs = split(x);
+    return (1.0 - c * xs.hi) - c * xs.lo;
+  }
+}
+
+template <bool F>
+KALU7_ELEM_INLINE bool atan_large_fast(double ax, double* out) {
+  constexpr u64 ONE = 0x3ff0000000000000u, SLOTS = 7 * 256;
+  const u64 slot = (bits_of(ax) - ONE) >> 44;
+  const int i = ATAN_RECIP_I64[slot < SLOTS ? slot : SLOTS];
   const double c = i * (1.0 / 64.0);
-  const dd xs = split(ax);
-  const dd num = two_sum(1.0 - c * xs.hi, -(c * xs.lo));
+  const double num = exact_one_minus<F>(c, ax);
   const dd den = fast_two_sum(ax, c);  // ax > 1 >= c
   const double r = 1.0 / den.hi;
-  const double th = num.hi * r;
+  const double th = num * r;
   const dd p = mul_exact<F>(th, den.hi);
-  const double tl = (((num.hi - p.hi) - p.lo) + (num.lo - th * den.lo)) * r;
+  const double tl = (((num - p.hi) - p.lo) - th * den.lo) * r;
   // y < pi/2: the bound 2^-64 |y| is below the constant 2^-63.
   return atan_t_finish(PIO2_MINUS_ATAN_I64[i].hi, PIO2_MINUS_ATAN_I64[i].lo, -1.0, th, tl, 0x1p-63, out);
 }
@@ -442,8 +461,7 @@ KALU7_ELEM_INLINE double atan_body(double x) {
   } else if (ax <= 1.0) {
     if (!atan_small_fast<F>(ax, &y)) y = angle_slow({ax, 0.0, 1.0, 0.0, 0.0, 0.0, nullptr, 1.0}, ax);
   } else {
-    const double r0 = 1.0 / ax;
-    if (!atan_large_fast<F>(ax, r0, &y)) y = angle_slow({1.0, 0.0, ax, 0.0, PIO2.hi, PIO2.lo, &PIO2_MP, -1.0}, r0);
+    if (!atan_large_fast<F>(ax, &y)) y = angle_slow({1.0, 0.0, ax, 0.0, PIO2.hi, PIO2.lo, &PIO2_MP, -1.0}, 1.0 / ax);
   }
   return x < 0 ? -y : y;
 }
