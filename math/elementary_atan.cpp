@@ -86,6 +86,31 @@ constexpr bool a1_is_its_halves(const double (&t)[R][C], int half) {
 }
 static_assert(a1_is_its_halves(ATAN_POLY, 13), "ATAN_POLY: a_1 differs from the sum of its halves");
 static_assert(a1_is_its_halves(ASIN_POLY, 15), "ASIN_POLY: a_1 differs from the sum of its halves");
+// ATAN_POLY's last column: 3 a_3 as rounded here.
+constexpr bool three_a3_as_rounded() {
+  for (const auto& row : ATAN_POLY) {
+    if (row[15] != 3.0 * row[5]) return false;
+  }
+  return true;
+}
+static_assert(three_a3_as_rounded(), "ATAN_POLY: the last column is not RN(3 a_3)");
+
+// The nearest 64th to q in [0, 1]: i = round(64 q) (ties to even) and
+// h = q - i/64, exactly. 64 q is exact, adding 1.5 * 2^52 rounds it to an
+// integer that the low bits then hold, and 64 q - i is exact (Sterbenz, or
+// i = 0); so is the division by 64 (every caller's q is 0 or above 2^-60).
+// No conversion between integer and floating point on the way.
+struct nearest_64th {
+  int i;
+  double h;
+};
+
+KALU7_ELEM_INLINE nearest_64th nearest_64th_of(double q) {
+  const double m = q * 64.0;
+  const double b = m + 0x1.8p52;
+  const double k = b - 0x1.8p52;
+  return {static_cast<int>(bits_of(b) & 0x7f), (m - k) * (1.0 / 64.0)};
+}
 
 // Relative error bound of the fast core, against |s| (see atan_fast).
 constexpr double FAST_ERR = 0x1p-63;
@@ -118,11 +143,11 @@ inline double atan_poly(const double* t, double h) {
 
 template <bool F>
 KALU7_ELEM_INLINE bool atan_fast(double qh, double ql, double bh, double bl, double sb, double* out) {
-  const int i = static_cast<int>(qh * 64.0 + 0.5);
-  const double* t = ATAN_POLY[i];
-  const double h = qh - i * (1.0 / 64.0);
+  const nearest_64th n = nearest_64th_of(qh);
+  const double* t = ATAN_POLY[n.i];
+  const double h = n.h;
   const double p = atan_poly(t, h);
-  const double dp = t[2] + h * (2.0 * t[4] + 3.0 * t[5] * h);
+  const double dp = t[2] + h * (2.0 * t[4] + t[15] * h);
   const dd k = two_sum(bh, sb * t[0]);
   const double kl = k.lo + (bl + sb * t[1]);
   const dd lin = mul_exact_split<F>(t[2], t[13], t[14], h);
@@ -136,15 +161,16 @@ KALU7_ELEM_INLINE bool atan_fast(double qh, double ql, double bh, double bl, dou
 // no angle B; |x| >= 2^-27, so h is 0 or at least 2^-80 in magnitude).
 template <bool F>
 KALU7_ELEM_INLINE bool atan_small_fast(double ax, double* out) {
-  const int i = static_cast<int>(ax * 64.0 + 0.5);
-  const double* t = ATAN_POLY[i];
-  const double h = ax - i * (1.0 / 64.0);
+  const nearest_64th n = nearest_64th_of(ax);
+  const double* t = ATAN_POLY[n.i];
+  const double h = n.h;
   const double p = atan_poly(t, h);
   const dd lin = mul_exact_split<F>(t[2], t[13], t[14], h);
   const dd s1 = fast_two_sum(t[0], lin.hi);
   const dd s2 = fast_two_sum(s1.hi, p);
   const double low = s2.lo + (s1.lo + (t[1] + (lin.lo + t[3] * h)));
-  return round_test(s2.hi, low, FAST_ERR * fabs_(s2.hi), out);
+  // The bound against |x| >= atan |x|, known long before the sum.
+  return round_test(s2.hi, low, FAST_ERR * ax, out);
 }
 
 // Second phase, for the calls whose fast result fails the rounding test:
@@ -198,9 +224,9 @@ bool atan_dd(const atan_args& a, int i, double* out) {
 // 2^-80 in magnitude: q >= 2^-27.)
 template <bool F>
 KALU7_ELEM_INLINE bool asin_fast(double qh, double ql, double bh, double bl, double sb, double* out) {
-  const int i = static_cast<int>(qh * 64.0 + 0.5);
-  const double* t = ASIN_POLY[i];
-  const double h = qh - i * (1.0 / 64.0);
+  const nearest_64th n = nearest_64th_of(qh);
+  const double* t = ASIN_POLY[n.i];
+  const double h = n.h;
   const double h2 = h * h;
   const double h4 = h2 * h2;
   const double q01 = t[4] + t[5] * h, q23 = t[6] + t[7] * h, q45 = t[8] + t[9] * h;

@@ -262,8 +262,9 @@ int main() {
   // Stored: atan c and a_1 as double-doubles, a_2 .. a_10 as doubles.
   {
     std::printf("// atan(c + h) = sum of a_k h^k for c = i/64, i = 0..64: rows {atan c (hi, lo),\n"
-                "// a_1 (hi, lo), a_2, ..., a_10, a_1 hi split in two halves (Veltkamp)}.\n");
-    std::printf("inline constexpr double ATAN_POLY[65][15] = {\n");
+                "// a_1 (hi, lo), a_2, ..., a_10, a_1 hi split in two halves (Veltkamp), RN(3 a_3)}\n"
+                "// (16 doubles a row: 128 bytes).\n");
+    std::printf("inline constexpr double ATAN_POLY[65][16] = {\n");
     for (int i = 0; i <= 64; ++i) {
       big c, a, wr, wi, pr, pi2, tr, ti, ak;
       mpfr_set_ui(c.v, i, MPFR_RNDN);
@@ -275,7 +276,7 @@ int main() {
       mpfr_ui_div(wi.v, 1, tr.v, MPFR_RNDN);           // Im w
       mpfr_set(pr.v, wr.v, MPFR_RNDN);
       mpfr_set(pi2.v, wi.v, MPFR_RNDN);
-      double h, l, a1hi = 0.0;
+      double h, l, a1hi = 0.0, a3 = 0.0;
       split_dd(a.v, &h, &l);
       std::printf("    {"); print_double(h); std::printf(", "); print_double(l);
       for (int k = 1; k <= 10; ++k) {
@@ -295,12 +296,15 @@ int main() {
           a1hi = h;
           std::printf(", "); print_double(h); std::printf(", "); print_double(l);
         } else {
-          std::printf(", "); print_double(mpfr_get_d(ak.v, MPFR_RNDN));
+          const double d = mpfr_get_d(ak.v, MPFR_RNDN);
+          if (k == 3) a3 = d;
+          std::printf(", "); print_double(d);
         }
       }
       double sh, sl;
       veltkamp(a1hi, &sh, &sl);
       std::printf(", "); print_double(sh); std::printf(", "); print_double(sl);
+      std::printf(", "); print_double(3.0 * a3);  // as the library would round it
       std::printf("},\n");
     }
     std::printf("};\n\n");
