@@ -470,26 +470,38 @@ __attribute__((noinline)) double acos_slow(double x) {
   return atan_accurate(xm, s, i, a);
 }
 
+// Second phase and accurate path of atan |x|, 2^-27 <= |x| < 2^53: shared
+// by both paths, out of line.
+__attribute__((noinline)) double atan_slow(double ax) {
+  if (ax <= 1.0) return angle_slow({ax, 0.0, 1.0, 0.0, 0.0, 0.0, nullptr, 1.0}, ax);
+  return angle_slow({1.0, 0.0, ax, 0.0, PIO2.hi, PIO2.lo, &PIO2_MP, -1.0}, 1.0 / ax);
+}
+
 template <bool F>
 KALU7_ELEM_INLINE double atan_body(double x) {
-  const double ax = fabs_(x);
+  // The ranges by the bits of |x| (one unsigned comparison each).
+  constexpr u64 SIGN = u64{1} << 63, TINY = 0x3e40000000000000u /* 2^-27 */, ONE = 0x3ff0000000000000u,
+                BIG = 0x4340000000000000u /* 2^53 */, INF = 0x7ff0000000000000u;
+  const u64 u = bits_of(x) & ~SIGN;
+  const double ax = double_of(u);
   double y;
-  if (!(ax < 0x1p53)) {
-    if (ax != ax) return x + x;
+  if (u - TINY <= ONE - TINY) {  // 2^-27 <= |x| <= 1
+    if (!atan_small_fast<F>(ax, &y)) y = atan_slow(ax);
+  } else if (u - (ONE + 1) < BIG - (ONE + 1)) {  // 1 < |x| < 2^53
+    if (!atan_large_fast<F>(ax, &y)) y = atan_slow(ax);
+  } else if (u < TINY) {
+    // atan x = x (1 - e), 0 < e < x^2/3 < 2^-55.5: rounds to x (the
+    // neighbours of x lie at least 2^-54 |x| away).
+    return x;
+  } else if (u > INF) {
+    return x + x;  // NaN
+  } else {
     // |x| >= 2^53: pi/2 - atan x = atan(1/|x|) < 2^-53, while pi/2 lies
     // 0.276 ulp above RN(pi/2) and the midpoint below is 0.5 ulp away: the
     // result is RN(pi/2). Infinities included.
     y = PIO2.hi;
-  } else if (ax < 0x1p-27) {
-    // atan x = x (1 - e), 0 < e < x^2/3 < 2^-55.5: rounds to x (the
-    // neighbours of x lie at least 2^-54 |x| away).
-    return x;
-  } else if (ax <= 1.0) {
-    if (!atan_small_fast<F>(ax, &y)) y = angle_slow({ax, 0.0, 1.0, 0.0, 0.0, 0.0, nullptr, 1.0}, ax);
-  } else {
-    if (!atan_large_fast<F>(ax, &y)) y = angle_slow({1.0, 0.0, ax, 0.0, PIO2.hi, PIO2.lo, &PIO2_MP, -1.0}, 1.0 / ax);
   }
-  return x < 0 ? -y : y;
+  return double_of(bits_of(y) | (bits_of(x) & SIGN));  // y >= 0
 }
 
 template <bool F>
