@@ -5,12 +5,13 @@
 //      within rounding), r as a double-double rh + rl. Up to |x| < 1600 the
 //      reduction is Cody-Waite with pi/128 in three pieces; beyond, it is
 //      Payne-Hanek on the bits of 2/pi with 64-bit integer arithmetic.
-//   2. With k = 64q + j (0 <= j < 64), sin x and cos x are +-sin(j pi/128 + r)
-//      or +-cos(j pi/128 + r), chosen by the quadrant q. Both have the form
+//   2. sin x = sin(a + r) and cos x = sin(a + pi/2 + r), a = k pi/128; both
+//      have the form
 //          y = A cos r + B sin r
-//      with (A, B) = (sin a, cos a) or (cos a, -sin a), a = j pi/128, read from
-//      a table of double-doubles; cos r - 1 and sin r - r are short Taylor
-//      polynomials evaluated in double.
+//      with (A, B) = (sin a, cos a) for the sine and the row 64 further on for
+//      the cosine, read from a table of double-doubles over the whole turn
+//      (no quadrant logic, no branch on the argument's quadrant); cos r - 1
+//      and sin r - r are short Taylor polynomials evaluated in double.
 //   3. A rounding test: the result is returned when the error bound (2^-62
 //      relative) proves that it rounds correctly; about 1 call in 330 fails.
 // Second phase, for those: the same formula with every term in
@@ -38,19 +39,17 @@
 #include "elementary_tables.h"
 #include "fp_check.h"
 
-#include <cfloat>
 
 namespace kalu7_elem {
 namespace {
 
 // Taylor coefficients, each rounded to nearest by the compiler's IEEE
-// division: sin r = r + r*z*(S3 + z*(S5 + z*(S7 + z*S9))) + O(r^11), and
+// division: sin r = r + r*z*(S3 + z*(S5 + z*S7)) + O(r^9), and
 // cos r = 1 + z*(C2 + z*(C4 + z*(C6 + z*C8))) + O(r^10), z = r^2. For
-// |r| <= 0.0123 the omitted terms are below 2^-88 |r| and 2^-85.
+// |r| <= 0.0123 the omitted terms are below 2^-69.2 |r| and 2^-85.
 constexpr double S3 = -1.0 / 6.0;
 constexpr double S5 = 1.0 / 120.0;
 constexpr double S7 = -1.0 / 5040.0;
-constexpr double S9 = 1.0 / 362880.0;
 constexpr double C2 = -0.5;
 constexpr double C4 = 1.0 / 24.0;
 constexpr double C6 = -1.0 / 720.0;
@@ -150,41 +149,40 @@ __attribute__((noinline)) fast_reduced reduce_payne_hanek_fast(double ax) {
   return out;
 }
 
-// The fast reduction of any finite x with |x| >= 2^-27.
-//
-// Cody-Waite, |x| < CW_LIMIT: k = round(x * 128/pi), so |k| < 2^16.
+// The reduction of the arguments |x| >= CW_LIMIT: shared by both paths, out
+// of line.
+__attribute__((noinline)) fast_reduced reduce_huge(double x) {
+  fast_reduced r = reduce_payne_hanek_fast(fabs_(x));
+  if (x < 0) {
+    r.rh = -r.rh;
+    r.rl = -r.rl;
+    r.k = (256 - r.k) & 0xff;
+  }
+  return r;
+}
+
+// Cody-Waite, for 2^-27 <= |x| < CW_LIMIT: k = round(x * 128/pi), so
+// |k| < 2^16, read from the low bits of the rounding sum (|t| < 2^51).
 //   r1 = x - k*C1 is exact: k*C1 is exact (16 + 37 bits) and a multiple of
 //        2^-42, and |r1| <= 2^-7.3 is a multiple of ulp(x) >= 2^-60, so it
 //        needs at most 53 bits (k = 0 gives r1 = x).
-//   r1 - k*C2 is formed exactly by two_sum (k*C2 exact), k*C3 exactly by
-//   mul_exact (|k| < 2^16, C3 about 2^-83); the remaining sum of four terms is rounded to a double-double,
-//   with an error below 2^-104 |r| + 2^-150.
+//   r1 - k*C2 is formed exactly by two_sum (k*C2 exact, C2 having 37 bits);
+//   k*C3 (below 2^-66.4) is rounded, off by less than 2^-120, and subtracted
+//   from the low part (off by less than 2^-106 |r| + 2^-120), and the last
+//   two_sum is exact.
 //   The pieces leave pi/128 - C1 - C2 - C3 < 2^-136, so k times it is below
-//   2^-120: r is within 2^-120 + 2^-104 |r| of x - k pi/128.
-template <bool F>
-KALU7_ELEM_INLINE fast_reduced reduce_fast(double x) {
-  const double ax = fabs_(x);
-  if (ax >= CW_LIMIT) {
-    fast_reduced r = reduce_payne_hanek_fast(ax);
-    if (x < 0) {
-      r.rh = -r.rh;
-      r.rl = -r.rl;
-      r.k = (256 - r.k) & 0xff;
-    }
-    return r;
-  }
+//   2^-120: r is within 2^-104 |r| + 2^-118 of x - k pi/128.
+KALU7_ELEM_INLINE fast_reduced reduce_cody_waite(double x) {
   const double t = x * INV_PIO128;
-  const double kd = (t + 0x1.8p52) - 0x1.8p52;  // nearest integer, |t| < 2^16
+  const double b = t + 0x1.8p52;
+  const double kd = b - 0x1.8p52;  // nearest integer
   const double r1 = x - kd * PIO128_C1;
-  const dd r2 = two_sum(r1, -(kd * PIO128_C2));
-  const dd p3 = mul_exact<F>(kd, PIO128_C3);
-  const dd s = two_sum(r2.hi, -p3.hi);
-  const double lo = s.lo + (r2.lo - p3.lo);
-  const dd r = fast_two_sum(s.hi, lo);
+  const dd s = two_sum(r1, -(kd * PIO128_C2));
+  const dd r = two_sum(s.hi, s.lo - kd * PIO128_C3);
   fast_reduced out;
   out.rh = r.hi;
   out.rl = r.lo;
-  out.k = static_cast<unsigned>(static_cast<long long>(kd)) & 0xff;
+  out.k = static_cast<unsigned>(bits_of(b)) & 0xff;  // k mod 256, as two's complement
   return out;
 }
 
@@ -206,15 +204,16 @@ KALU7_ELEM_INLINE fast_reduced reduce_fast(double x) {
 //   B rh ps: formed as fl(bh*rh) * ps with ps off by 4u: 6u * 2^-15.3 |B r|;
 //   rl term: its linearisation drops rl * r^2 * |A| / 6, below 2^-73 |y|;
 //   the sum "low": 6 additions, each off by u * |low|: 2^-63.8 |A| at most;
+//   the sine's truncated Taylor series: 2^-69.2 |B r|;
 //   the table entries are within 2^-106 relative, r within 2^-104 |r| +
-//   2^-120 (Cody-Waite) or 2^-103 |r| + 2^-132 (Payne-Hanek).
-// Altogether below 2^-63.2 |A| + 2^-65.7 |B r| + 2^-119. With |A| <= 2|s| and
+//   2^-118 (Cody-Waite) or 2^-103 |r| + 2^-132 (Payne-Hanek).
+// Altogether below 2^-63.2 |A| + 2^-65.5 |B r| + 2^-117. With |A| <= 2|s| and
 // |B r| <= 1.01 |s| for every table row (|s| >= 0.0122 unless A = 0), and
 // |r| >= 2^-40 when A = 0 (the caller checks), this is below 2^-62 |s|.
 template <bool F>
 KALU7_ELEM_INLINE bool eval_fast(double ah, double al, double bh, double bl, double rh, double rl, double* out) {
   const double z = rh * rh;
-  const double ps = z * (S3 + z * (S5 + z * (S7 + z * S9)));
+  const double ps = z * (S3 + z * (S5 + z * S7));
   const double pc = z * (C2 + z * (C4 + z * (C6 + z * C8)));
   const dd p = mul_exact<F>(bh, rh);
   const dd s = fast_two_sum(ah, p.hi);
@@ -233,7 +232,7 @@ KALU7_ELEM_INLINE bool eval_fast(double ah, double al, double bh, double bl, dou
 // and dd_mul adds at most 2^-103 of its operands (see elementary_impl.h);
 // with |A| <= 2|y| and |B r| <= 1.01|y| the sum is within 2^-100 |y| of A cos r
 // + B sin r for the given r. The reduction's error adds up to 2^-103 |y| and
-// 2^-120 absolute. The bound used, 2^-97 |y| + 2^-118, covers both with room.
+// 2^-118 absolute. The bound used, 2^-97 |y| + 2^-116, covers both with room.
 // Shared by both paths, out of line (about 1 call in 330 gets here).
 __attribute__((noinline)) bool eval_dd(double ah, double al, double bh, double bl, double rh, double rl, double* out) {
   const dd r = {rh, rl};
@@ -248,32 +247,22 @@ __attribute__((noinline)) bool eval_dd(double ah, double al, double bh, double b
   const dd cos_tail = dd_mul(z, cz);             // cos r - 1
   const dd a = {ah, al}, b = {bh, bl};
   const dd y = dd_add(dd_add(a, dd_mul(b, r)), dd_add(dd_mul(a, cos_tail), dd_mul(b, sin_tail)));
-  return round_test(y.hi, y.lo, 0x1p-97 * fabs_(y.hi) + 0x1p-118, out);
+  return round_test(y.hi, y.lo, 0x1p-97 * fabs_(y.hi) + 0x1p-116, out);
 }
 
 // Evaluates sin x (want_cos = false) or cos x from the fast reduction;
 // returns false when the accurate path is needed.
 template <bool F>
 KALU7_ELEM_INLINE bool sincos_fast(const fast_reduced& r, bool want_cos, double* out) {
-  unsigned k = r.k;
-  if (want_cos) k = (k + 64) & 0xff;  // cos x = sin(x + pi/2)
-  const unsigned q = k >> 6, j = k & 63;
-  const double* t = SINCOS_PIO128[j];
-  // sin(a + r) = sin a cos r + cos a sin r; cos(a + r) = cos a cos r - sin a sin r
-  double ah, al, bh, bl;
-  if ((q & 1) == 0) {
-    ah = t[0], al = t[1], bh = t[2], bl = t[3];
-  } else {
-    ah = t[2], al = t[3], bh = -t[0], bl = -t[1];
-  }
+  // sin(a + r) = sin a cos r + cos a sin r, a = k pi/128, and
+  // cos x = sin(x + pi/2): the row 64 further on.
+  const double* t = SINCOS_K256[(r.k + (want_cos ? 64 : 0)) & 0xff];
+  const double ah = t[0], al = t[1], bh = t[2], bl = t[3];
   // With A = 0 the result is +-sin r: its relative error is that of r, which
   // the reductions bound only in absolute terms; a tiny r goes to the
   // accurate path (about 1 call in 2^33 for uniform arguments).
   if (ah == 0 && fabs_(r.rh) < 0x1p-40) return false;
-  double y;
-  if (!eval_fast<F>(ah, al, bh, bl, r.rh, r.rl, &y) && !eval_dd(ah, al, bh, bl, r.rh, r.rl, &y)) return false;
-  *out = (q & 2) ? -y : y;
-  return true;
+  return eval_fast<F>(ah, al, bh, bl, r.rh, r.rl, out) || eval_dd(ah, al, bh, bl, r.rh, r.rl, out);
 }
 
 // ---------------------------------------------------------------------------
@@ -374,42 +363,68 @@ constexpr double SIN_TINY = 0x1p-26;
 // 1 - 2^-53: the correctly rounded result is 1.
 constexpr double COS_TINY = 0x1p-27;
 
+// The ranges by the bits of |x|, one unsigned comparison for the common one.
+constexpr u64 SIGN_BIT = u64{1} << 63;
+constexpr u64 SIN_TINY_BITS = __builtin_bit_cast(u64, SIN_TINY);
+constexpr u64 COS_TINY_BITS = __builtin_bit_cast(u64, COS_TINY);
+constexpr u64 CW_LIMIT_BITS = __builtin_bit_cast(u64, CW_LIMIT);
+constexpr u64 INF_BITS = 0x7ff0000000000000u;
+
 template <bool F>
 KALU7_ELEM_INLINE double sin_body(double x) {
-  const double ax = fabs_(x);
-  if (!(ax <= DBL_MAX)) return x - x;  // NaN stays NaN; sin(+-inf) = NaN
-  if (ax < SIN_TINY) return x;
+  const u64 u = bits_of(x) & ~SIGN_BIT;
+  fast_reduced r;
+  if (u - SIN_TINY_BITS < CW_LIMIT_BITS - SIN_TINY_BITS) {
+    r = reduce_cody_waite(x);
+  } else if (u < SIN_TINY_BITS) {
+    return x;
+  } else if (u >= INF_BITS) {
+    return x - x;  // NaN stays NaN; sin(+-inf) = NaN
+  } else {
+    r = reduce_huge(x);
+  }
   double y;
-  if (sincos_fast<F>(reduce_fast<F>(x), false, &y)) return y;
+  if (sincos_fast<F>(r, false, &y)) return y;
   return sin_accurate(x);
 }
 
 template <bool F>
 KALU7_ELEM_INLINE double cos_body(double x) {
-  const double ax = fabs_(x);
-  if (!(ax <= DBL_MAX)) return x - x;
-  if (ax < COS_TINY) return 1.0;
+  const u64 u = bits_of(x) & ~SIGN_BIT;
+  fast_reduced r;
+  if (u - COS_TINY_BITS < CW_LIMIT_BITS - COS_TINY_BITS) {
+    r = reduce_cody_waite(x);
+  } else if (u < COS_TINY_BITS) {
+    return 1.0;
+  } else if (u >= INF_BITS) {
+    return x - x;
+  } else {
+    r = reduce_huge(x);
+  }
   double y;
-  if (sincos_fast<F>(reduce_fast<F>(x), true, &y)) return y;
+  if (sincos_fast<F>(r, true, &y)) return y;
   return cos_accurate(x);
 }
 
 template <bool F>
 KALU7_ELEM_INLINE void sincos_body(double x, double* s, double* c) {
-  const double ax = fabs_(x);
-  if (!(ax <= DBL_MAX)) {
-    *s = x - x;
-    *c = x - x;
-    return;
-  }
-  if (ax < COS_TINY) {
+  const u64 u = bits_of(x) & ~SIGN_BIT;
+  fast_reduced r;
+  if (u - COS_TINY_BITS < CW_LIMIT_BITS - COS_TINY_BITS) {
+    r = reduce_cody_waite(x);
+  } else if (u < COS_TINY_BITS) {
     *s = x;
     *c = 1.0;
     return;
+  } else if (u >= INF_BITS) {
+    *s = x - x;
+    *c = x - x;
+    return;
+  } else {
+    r = reduce_huge(x);
   }
-  const fast_reduced r = reduce_fast<F>(x);
   double y;
-  if (ax < SIN_TINY) {
+  if (u < SIN_TINY_BITS) {
     *s = x;
   } else {
     *s = sincos_fast<F>(r, false, &y) ? y : sin_accurate(x);

@@ -136,15 +136,20 @@ int main() {
     std::printf(";\n\n");
   }
 
-  // sin and cos of j*pi/128, j = 0..63.
+  // sin and cos of k*pi/128 for the whole turn, k = 0..255, so that the
+  // library needs no quadrant logic. The exact zeros (sin 0, sin pi,
+  // cos pi/2, cos 3pi/2) are stored as +0, not as the tiny value of either
+  // sign that pi's 3000 bits leave.
   {
-    std::printf("// {sin hi, sin lo, cos hi, cos lo} of j*pi/128, j = 0..63.\n");
-    std::printf("inline constexpr double SINCOS_PIO128[64][4] = {\n");
-    for (int j = 0; j < 64; ++j) {
+    std::printf("// {sin hi, sin lo, cos hi, cos lo} of k*pi/128, k = 0..255.\n");
+    std::printf("inline constexpr double SINCOS_K256[256][4] = {\n");
+    for (int k = 0; k < 256; ++k) {
       big a, s, c;
-      mpfr_mul_ui(a.v, pi.v, j, MPFR_RNDN);
+      mpfr_mul_ui(a.v, pi.v, k, MPFR_RNDN);
       mpfr_div_ui(a.v, a.v, 128, MPFR_RNDN);
       mpfr_sin_cos(s.v, c.v, a.v, MPFR_RNDN);
+      if (k % 128 == 0) mpfr_set_ui(s.v, 0, MPFR_RNDN);
+      if (k % 128 == 64) mpfr_set_ui(c.v, 0, MPFR_RNDN);
       double sh, sl, ch, cl;
       split_dd(s.v, &sh, &sl);
       split_dd(c.v, &ch, &cl);
