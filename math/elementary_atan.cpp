@@ -118,8 +118,10 @@ constexpr double FAST_ERR = 0x1p-63;
 // Fast core, given q = n/d in [0, 1] as a double-double. With c = i/64 the
 // nearest 64th and h = q - c (|h| <= 2^-7; qh - c is exact, both being
 // multiples of ulp(qh) and |qh - c| small), atan q is the Taylor expansion
-//   atan(c + h) = atan c + a1 h + P(h),  P(h) = h^2 (a2 + a3 h + ... + a10 h^8)
-// read from ATAN_POLY; the omitted terms are below 2^-73.5 |y| (|a_k| <= 1/k).
+//   atan(c + h) = atan c + a1 h + P(h),  P(h) = h^2 (a2 + a3 h + ... + a9 h^7)
+// read from ATAN_POLY (whose a10 the fast paths leave out); the omitted terms
+// are below 2^-68.9 |y| (measured with MPFR over every row: the worst is
+// i = 1, where y >= atan(1/128)).
 // The low part of q, below 2^-51 |q|, enters through the derivative
 // a1 + 2 a2 h + 3 a3 h^2 (the next term is below 2^-71 |y|).
 // Sum: K = B + sb atan c (two_sum, within 2^-105 |K|), then K_hi + sb a1 h
@@ -130,15 +132,16 @@ constexpr double FAST_ERR = 0x1p-63;
 // order of an ulp and add below 2^-104 |y| in rounding.
 // Error: P is off by about 4.2u (u = 2^-53: h^2, Estrin's roundings, h^2 Q,
 // and the rounding of the a_k), and |P| <= 2^-13 |y| (the worst row, i = 1:
-// |a2| = 2^-6, h^2 <= 2^-14, y >= 2^-7): below 2^-64.3 |y|. With the
-// truncation and the low terms, below 2^-64 |y| <= 2^-63 |s|.
-// P(h) = h^2 (a2 + a3 h + ... + a10 h^8) of a row of ATAN_POLY, by Estrin.
+// |a2| = 2^-6, h^2 <= 2^-14, y >= 2^-7): below 2^-63.93 |y|. With the
+// truncation (2^-68.9 |y|), the low part of q (2^-71 |y|) and the low terms,
+// below 2^-63.8 |y| < 2^-63 |s|.
+// P(h) = h^2 (a2 + a3 h + ... + a9 h^7) of a row of ATAN_POLY, by Estrin.
 inline double atan_poly(const double* t, double h) {
   const double h2 = h * h;
   const double h4 = h2 * h2;
   const double q01 = t[4] + t[5] * h, q23 = t[6] + t[7] * h;
   const double q45 = t[8] + t[9] * h, q67 = t[10] + t[11] * h;
-  return h2 * ((q01 + h2 * q23) + h4 * ((q45 + h2 * q67) + h4 * t[12]));
+  return h2 * ((q01 + h2 * q23) + h4 * (q45 + h2 * q67));
 }
 
 template <bool F>
@@ -217,29 +220,32 @@ bool atan_dd(const atan_args& a, int i, double* out) {
 
 // Fast path of acos: B + sb asin q for q = qh + ql in [0, 1/2], with
 // (B, sb) = (pi/2, -+1), (0, 2) or (pi, -2). As in atan_fast, with a Taylor
-// expansion of asin about the nearest 64th c (degree 12, ASIN_POLY; the
-// omitted terms are below 2^-75 |y|), the same order of summation and the
-// same error analysis: |P| <= 2^-13 |y| is off by about 4.2u, the rest below
-// 2^-100 |y|. Returns false when the rounding test fails. (h is 0 or at least
-// 2^-80 in magnitude: q >= 2^-27.)
-template <bool F>
-KALU7_ELEM_INLINE bool asin_fast(double qh, double ql, double bh, double bl, double sb, double* out) {
+// expansion of asin about the nearest 64th c (degree 10 of the degree 12 in
+// ASIN_POLY; the omitted terms are below 2^-72 |y|, measured with MPFR over
+// every row, the worst being c = 1/2), the same order of summation and the
+// same error analysis: |P| <= 2^-13 |y| is off by about 4.2u (2^-63.93 |y|),
+// the truncation adds 2^-72 |y| and the rest below 2^-100 |y|. Returns false when the rounding test fails. (h is 0 or at least
+// 2^-80 in magnitude: q >= 2^-27.) LOW = false: ql = 0, left out. The caller
+// gives ymax >= |y|, known before the sum, for the rounding test's bound.
+template <bool F, bool LOW>
+KALU7_ELEM_INLINE bool asin_fast(double qh, double ql, double bh, double bl, double sb, double ymax,
+                                 double* out) {
   const nearest_64th n = nearest_64th_of(qh);
   const double* t = ASIN_POLY[n.i];
   const double h = n.h;
   const double h2 = h * h;
   const double h4 = h2 * h2;
   const double q01 = t[4] + t[5] * h, q23 = t[6] + t[7] * h, q45 = t[8] + t[9] * h;
-  const double q67 = t[10] + t[11] * h, q89 = t[12] + t[13] * h;
-  const double p = h2 * ((q01 + h2 * q23) + h4 * ((q45 + h2 * q67) + h4 * (q89 + h2 * t[14])));
-  const double dp = t[2] + h * (2.0 * t[4] + 3.0 * t[5] * h);
+  const double p = h2 * ((q01 + h2 * q23) + h4 * (q45 + h2 * (t[10] + t[11] * h)));
   const dd k = two_sum(bh, sb * t[0]);
   const double kl = k.lo + (bl + sb * t[1]);
   const dd lin = mul_exact_split<F>(t[2], t[15], t[16], h);
   const dd s1 = fast_two_sum(k.hi, sb * lin.hi);
   const dd s2 = fast_two_sum(s1.hi, sb * p);
-  const double low = s2.lo + (s1.lo + (kl + sb * (lin.lo + (t[3] * h + dp * ql))));
-  return round_test(s2.hi, low, FAST_ERR * fabs_(s2.hi), out);
+  double tail = t[3] * h;
+  if constexpr (LOW) tail += (t[2] + h * (2.0 * t[4] + 3.0 * t[5] * h)) * ql;
+  const double low = s2.lo + (s1.lo + (kl + sb * (lin.lo + tail)));
+  return round_test(s2.hi, low, FAST_ERR * ymax, out);
 }
 
 // atan t for |t| <= 2^-7 from its Taylor series, in 256-bit arithmetic: the
@@ -550,31 +556,47 @@ KALU7_ELEM_INLINE double atan2_body(double y, double x) {
   return yneg ? -r : r;
 }
 
+// The factor sb of acos's fast path for |x| <= 1/2, and the angle B and
+// factor sb for |x| > 1/2, by the sign of x (chosen without a branch):
+// acos x = pi/2 -+ asin |x|, and acos x = 2 asin t or pi - 2 asin t.
+constexpr double ACOS_INNER[2] = {-1.0, 1.0};
+constexpr double ACOS_OUTER[2][3] = {{0.0, 0.0, 2.0}, {PI.hi, PI.lo, -2.0}};
+
 template <bool F>
 KALU7_ELEM_INLINE double acos_body(double x) {
-  const double ax = fabs_(x);
-  if (!(ax <= 1.0)) {
-    if (ax != ax) return x + x;
-    return std::numeric_limits<double>::quiet_NaN();
-  }
-  if (ax == 1.0) return x > 0 ? 0.0 : PI.hi;
-  // acos x = pi/2 - x - O(x^3): for |x| < 2^-55 (below 2^-3 ulp of pi/2)
-  // the result is RN(pi/2), which lies 0.276 ulp below pi/2.
-  if (ax < 0x1p-55) return PIO2.hi;
+  constexpr u64 SIGN = u64{1} << 63, TINY = 0x3c80000000000000u /* 2^-55 */,
+                HALF = 0x3fe0000000000000u, ONE = 0x3ff0000000000000u, INF = 0x7ff0000000000000u;
+  const u64 u = bits_of(x) & ~SIGN;
+  const int neg = static_cast<int>(bits_of(x) >> 63);
+  const double ax = double_of(u);
   double y;
   // Fast path: acos x = pi/2 -+ asin|x| for |x| <= 1/2; beyond,
   // acos x = 2 asin t or pi - 2 asin t with t = sqrt((1 - |x|)/2) <= 1/2.
   // (1 - |x|)/2 is exact (Sterbenz, then a halving of a number >= 2^-54), so
   // t = th + tl with th = RN(sqrt) and tl from the exact residual, within
   // 2^-105 |t|.
-  if (ax <= 0.5) {
-    if (asin_fast<F>(ax, 0.0, PIO2.hi, PIO2.lo, x > 0 ? -1.0 : 1.0, &y)) return y;
-  } else {
+  if (u - TINY <= HALF - TINY) {  // 2^-55 <= |x| <= 1/2
+    // |y| <= pi/2 + asin(1/2) < 2.1 <= 2 |y|
+    if (asin_fast<F, false>(ax, 0.0, PIO2.hi, PIO2.lo, ACOS_INNER[neg], 2.1, &y)) return y;
+  } else if (u - (HALF + 1) < ONE - (HALF + 1)) {  // 1/2 < |x| < 1
     const double w = (1.0 - ax) * 0.5;
+    if (!(w >= 0.0)) __builtin_unreachable();  // no errno branch for the square root
     const double th = std::sqrt(w);  // IEEE: correctly rounded everywhere
     const dd p = mul_exact<F>(th, th);  // th >= 2^-27
     const double tl = ((w - p.hi) - p.lo) / (2.0 * th);
-    if (x > 0 ? asin_fast<F>(th, tl, 0.0, 0.0, 2.0, &y) : asin_fast<F>(th, tl, PI.hi, PI.lo, -2.0, &y)) return y;
+    const double* b = ACOS_OUTER[neg];
+    // |y| <= B + 2 asin t <= B + 2.1 t (t <= 1/2), within a factor 2 of |y|
+    if (asin_fast<F, true>(th, tl, b[0], b[1], b[2], b[0] + 2.1 * th, &y)) return y;
+  } else if (u < TINY) {
+    // acos x = pi/2 - x - O(x^3): for |x| < 2^-55 (below 2^-3 ulp of pi/2)
+    // the result is RN(pi/2), which lies 0.276 ulp below pi/2.
+    return PIO2.hi;
+  } else if (u == ONE) {
+    return neg ? PI.hi : 0.0;
+  } else if (u > INF) {
+    return x + x;  // NaN
+  } else {
+    return std::numeric_limits<double>::quiet_NaN();  // |x| > 1
   }
   return acos_slow(x);
 }
