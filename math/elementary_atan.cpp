@@ -96,20 +96,20 @@ constexpr bool three_a3_as_rounded() {
 static_assert(three_a3_as_rounded(), "ATAN_POLY: the last column is not RN(3 a_3)");
 
 // The nearest 64th to q in [0, 1]: i = round(64 q) (ties to even) and
-// h = q - i/64, exactly. 64 q is exact, adding 1.5 * 2^52 rounds it to an
-// integer that the low bits then hold, and 64 q - i is exact (Sterbenz, or
-// i = 0); so is the division by 64 (every caller's q is 0 or above 2^-60).
-// No conversion between integer and floating point on the way.
+// h = q - i/64, exactly. Adding 1.5 * 2^46, whose ulp is 2^-6, rounds q to a
+// multiple of 1/64, c, whose 64-fold the low bits of the sum then hold;
+// subtracting it again gives c exactly, and q - c is exact (a multiple of
+// ulp(q) below 2^-7, or q itself for c = 0). No conversion between integer
+// and floating point, and three additions deep.
 struct nearest_64th {
   int i;
   double h;
 };
 
 KALU7_ELEM_INLINE nearest_64th nearest_64th_of(double q) {
-  const double m = q * 64.0;
-  const double b = m + 0x1.8p52;
-  const double k = b - 0x1.8p52;
-  return {static_cast<int>(bits_of(b) & 0x7f), (m - k) * (1.0 / 64.0)};
+  const double b = q + 0x1.8p46;
+  const double c = b - 0x1.8p46;
+  return {static_cast<int>(bits_of(b) & 0x7f), q - c};
 }
 
 // Relative error bound of the fast core, against |s| (see atan_fast).
