@@ -39,7 +39,6 @@
 #include "elementary_tables.h"
 #include "fp_check.h"
 
-
 namespace kalu7_elem {
 namespace {
 
@@ -167,8 +166,8 @@ __attribute__((noinline)) fast_reduced reduce_huge(double x) {
 //        2^-42, and |r1| <= 2^-7.3 is a multiple of ulp(x) >= 2^-60, so it
 //        needs at most 53 bits (k = 0 gives r1 = x).
 //   r1 - k*C2 is formed exactly by two_sum (k*C2 exact, C2 having 37 bits);
-//   k*C3 (below 2^-66.4) is rounded, off by less than 2^-120, and subtracted
-//   from the low part (off by less than 2^-106 |r| + 2^-120), and the last
+//   k*C3 (below 2^-66.3) is rounded, off by less than 2^-120, and subtracted
+//   from the low part (off by less than 2^-106 |r| + 2^-119), and the last
 //   two_sum is exact.
 //   The pieces leave pi/128 - C1 - C2 - C3 < 2^-136, so k times it is below
 //   2^-120: r is within 2^-104 |r| + 2^-118 of x - k pi/128.
