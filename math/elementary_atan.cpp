@@ -337,7 +337,11 @@ KALU7_ELEM_INLINE double exact_one_minus(double c, double x) {
     return __builtin_fma(-c, x, 1.0);
   } else {
     const dd xs = split(x);
-    return (1.0 - c * xs.hi) - c * xs.lo;
+    const double v = (1.0 - c * xs.hi) - c * xs.lo;
+#if defined(KALU7_ELEM_CHECK_PRODUCTS)
+    if (bits_of(v) != bits_of(__builtin_fma(-c, x, 1.0))) product_mismatch(c, x);
+#endif
+    return v;
   }
 }
 

@@ -9,9 +9,10 @@
  *     contraction off: the compiler fuses no multiply and add. The exact
  *     products of the fast paths come in two forms (mul_exact): Dekker's
  *     splitting everywhere, or one fused multiply-add where the processor has
- *     it, chosen at run time. Both give the same two doubles (see mul_exact),
- *     so the results are the same on every x86-64 and with every compiler and
- *     -march setting.
+ *     it, chosen at run time (so does one exact multiply-add, exact_one_minus
+ *     in elementary_atan.cpp, whose result is a double). Both forms give the
+ *     same doubles (see mul_exact), so the results are the same on every
+ *     x86-64 and with every compiler and -march setting.
  *   - mpf<N>: a small software float with an N-word (64N-bit) significand,
  *     for the rare arguments whose fast result cannot be proven to round
  *     correctly. Each operation truncates, with an error below 2^(2-64N)
@@ -97,8 +98,9 @@ inline dd split(double a) {
 
 #if defined(KALU7_ELEM_CHECK_PRODUCTS)
 // A test build of these sources only (compiled for processors with FMA): every
-// exact product formed by splitting is formed by FMA as well, and the test's
-// function hears of each pair whose two results differ in any bit.
+// exact product formed by splitting (and exact_one_minus) is formed by FMA as
+// well, and the test's function hears of each pair whose two results differ
+// in any bit.
 void product_mismatch(double a, double b);
 inline dd check_product(double a, double b, dd r) {
   const double e = __builtin_fma(a, b, -r.hi);

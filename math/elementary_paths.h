@@ -4,10 +4,11 @@
  * Each function exists twice: a portable path, which forms its exact
  * products by Dekker's splitting and runs on any x86-64, and an FMA path,
  * which forms the same products with one fused multiply-add (see mul_exact in
- * elementary_impl.h) and may run only where fma_available() says so. The
- * public cr_* functions choose between them at every call; the two give the
- * same bits for every argument, and the tests check that by calling each path
- * here directly.
+ * elementary_impl.h) and may run only where fma_available() says so. No other
+ * operation differs: polynomials, sums and every other rounded operation are
+ * the same in both, written out without fusing. The public cr_* functions
+ * choose between them at every call; the two give the same bits for every
+ * argument, and the tests check that by calling each path here directly.
  */
 #ifndef KALU7_MATH_ELEMENTARY_PATHS_H
 #define KALU7_MATH_ELEMENTARY_PATHS_H
