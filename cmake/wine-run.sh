@@ -5,7 +5,7 @@
 here=$(cd "$(dirname "$0")" && pwd)
 : "${WINEPREFIX:=$here/../build/wineprefix}"
 export WINEPREFIX
-export WINEDEBUG=-all
+export WINEDEBUG=${KALU7_WINEDEBUG:--all}  # KALU7_WINEDEBUG=err+all shows Wine's own errors
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 # A marker of its own says the prefix is set up: Wine's registry files may
