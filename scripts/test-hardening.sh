@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The hardening stage: the loader's fuzzer for a short fixed time (clang,
-# libFuzzer, AddressSanitizer + UBSan), the geometry library's extreme-value
-# test under clang's UBSan, and the thread test under ThreadSanitizer.
+# libFuzzer, AddressSanitizer + UBSan, the module and its giflib both
+# instrumented), the geometry library's extreme-value test under clang's
+# UBSan, and the thread test under ThreadSanitizer.
 # KALU7_FUZZ_SECONDS sets how long the fuzzer runs (default 60).
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 kalu7_need_base
 kalu7_need clang libclang-rt-14-dev libtsan2
+# The fuzzed module's giflib is built from the system giflib's source package.
+bash "$KALU7_ROOT/scripts/deb-source.sh" giflib:libgif-dev
 
 fuzz_seconds=${KALU7_FUZZ_SECONDS:-60}
 build="$KALU7_ROOT/build/fuzz"
