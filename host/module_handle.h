@@ -36,8 +36,19 @@ class ModuleHandle {
   std::string error_;
 };
 
-// Counts the entries of a server list up to its all-null terminator.
+// Counts the entries of a server list up to its all-null terminator; -1
+// when there is no list or it does not end within 4096 entries.
 int count_servers(const module_descriptor *descriptor);
+
+// The platform's dynamic loader. open_library loads exactly the file named:
+// a name without a directory part means the file in the current directory,
+// never one found on the library search path. Every symbol is resolved at
+// once (RTLD_NOW; LoadLibrary always does). On failure it returns null and
+// leaves the system's own message (dlerror, or FormatMessage's text) in
+// `error`.
+void *open_library(const std::string &path, std::string &error);
+void *library_symbol(void *library, const char *name);
+void close_library(void *library);
 
 }  // namespace kalu7::host
 
