@@ -524,13 +524,19 @@ std::vector<Load> extensions() {
                                      gifwrite::comment(std::string(600, 'c')),
                                      gifwrite::graphic_control(10, 2),
                                      gifwrite::plain_text("hi"),
-                                     gifwrite::raw_extension(0x42, {{1, 2, 3}}),
-                                     gifwrite::raw_extension(0xFE, {})};
+                                     gifwrite::raw_extension(0x42, {{1, 2, 3}})};
   gif.frames.push_back(gifwrite::pattern_frame(5, 3, 4));
   gif.frames.back().extensions_before = {gifwrite::graphic_control(20, -1), gifwrite::comment("second")};
   gif.extensions_before_trailer = {gifwrite::comment("after"), gifwrite::plain_text(std::string(300, 't'))};
   write("decorated.gif", gif);
-  return {load_of("decorated.gif", delivered(gif))};
+  // An extension of no data blocks at all is read to its end by a loader
+  // that follows the blocks; giflib's whole-file reader (DGifSlurp) reads
+  // one block too many there and fails the file, so refusing is accepted.
+  GifDescription empty_block = striped(4, 2);
+  empty_block.frames[0].extensions_before = {gifwrite::raw_extension(0xFE, {})};
+  write("empty-extension.gif", empty_block);
+  return {load_of("decorated.gif", delivered(gif)),
+          load_of("empty-extension.gif", {delivered(empty_block), refused()})};
 }
 
 std::vector<Load> empty_images() {
@@ -608,7 +614,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> workload() {
       frame.interlace = (i + f) % 2 == 1;
       if (f % 2 == 1) frame.local_map = gifwrite::grey_ramp(4 << (f % 3));
       frame.extensions_before = {gifwrite::graphic_control(f, f % 2 ? f : -1)};
-      if (i % 3 == 0) frame.extensions_before.push_back(gifwrite::comment(std::string(static_cast<size_t>(40 * i), 'x')));
+      if (i % 3 == 0) frame.extensions_before.push_back(gifwrite::comment(std::string(static_cast<size_t>(40 * i + 1), 'x')));
       gif.frames.push_back(frame);
     }
     files.emplace_back("file" + std::to_string(i) + ".gif", gifwrite::encode(gif));

@@ -93,11 +93,7 @@ int count_servers(const module_descriptor *descriptor) {
 }
 
 #if defined(_WIN32)
-namespace {
-
-// The system's text for a Windows error code, on one line. Texts that name
-// their subject as %1 get the file's name there.
-std::string system_message(DWORD code, const std::string &subject) {
+std::string windows_error_text(unsigned long code, const std::string &subject) {
   char *buffer = nullptr;
   const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                      FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -114,8 +110,6 @@ std::string system_message(DWORD code, const std::string &subject) {
   return text;
 }
 
-}  // namespace
-
 void *open_library(const std::string &path, std::string &error) {
   // The full path, so that LoadLibrary takes this very file rather than
   // searching its list of folders for a file of that name.
@@ -131,7 +125,7 @@ void *open_library(const std::string &path, std::string &error) {
   HMODULE lib = LoadLibraryExA(target.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   const DWORD code = GetLastError();
   SetErrorMode(old_mode);
-  if (lib == nullptr) error = system_message(code, path);
+  if (lib == nullptr) error = windows_error_text(code, path);
   return reinterpret_cast<void *>(lib);
 }
 void *library_symbol(void *lib, const char *name) {

@@ -50,6 +50,12 @@ void *open_library(const std::string &path, std::string &error);
 void *library_symbol(void *library, const char *name);
 void close_library(void *library);
 
+#if defined(_WIN32)
+// Windows' own text for an error code (FormatMessage), on one line; a text
+// that names its subject as %1 gets `subject` there.
+std::string windows_error_text(unsigned long code, const std::string &subject);
+#endif
+
 }  // namespace kalu7::host
 
 #endif
