@@ -25,7 +25,8 @@ kalu7_need() {
 
 # What every build needs.
 kalu7_need_base() {
-  kalu7_need ca-certificates cmake make g++ pkg-config binutils libgif-dev libpng-dev libgtest-dev googletest
+  kalu7_need ca-certificates cmake make g++ pkg-config binutils libgif-dev libpng-dev libgtest-dev googletest \
+    nlohmann-json3-dev jq
 }
 
 # Configures and builds one preset; further arguments go to the configure

@@ -369,6 +369,8 @@ struct PlantedFault {
   std::set<std::string> also_failing;
 };
 
+void PrintTo(const PlantedFault &p, std::ostream *os) { *os << p.fault; }
+
 class ValidateFaultTest : public HostProgramTest, public ::testing::WithParamInterface<PlantedFault> {};
 
 TEST_P(ValidateFaultTest, FailsTheCheckThatCoversThePlantedFault) {
