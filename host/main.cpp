@@ -196,7 +196,7 @@ int main(int argc, char **argv) {
   for (const std::string &file : files) {
     const kalu7::host::LoadRecord record = kalu7::host::load_with_recording(*server, file);
     const kalu7::host::GifFacts facts = kalu7::host::inspect_gif(file);
-    const bool loaded = record.result == 0 && record.violations.empty();
+    [[maybe_unused]] const bool loaded = record.result == 0 && record.violations.empty();
     std::string reason;
     if (record.result != 0) {
       reason = record.sink_requested && record.finish_code != IMAGE_FINISH_OK

@@ -156,6 +156,7 @@ Outcome check_only_export(const std::string &path) {
   std::vector<std::string> names;
   std::string why;
   if (!read_exports(path, names, why)) return fail("cannot read its export table: " + why);
+  std::sort(names.begin(), names.end());
   if (names == std::vector<std::string>{HOST_MODULE_DESCRIPTOR_SYMBOL}) return pass();
   if (names.empty()) return fail("it exports nothing");
   std::string list;
@@ -592,7 +593,8 @@ Outcome run_in_child(const Check &check, const std::string &module, double timeo
   fs::create_directory(work);
   const std::string self = self_path();
   std::string command = quote_argument(self) + " validate --case " + quote_argument(check.name) + " " +
-                        quote_argument(module) + " " + quote_argument(report.string());
+                        quote_argument(module) + " " + quote_argument(report.string()) + " " +
+                        quote_argument(work.string());
   std::vector<char> line(command.begin(), command.end());
   line.push_back('\0');
   STARTUPINFOA startup;
@@ -698,9 +700,9 @@ void usage_error(const std::string &why) {
   std::fprintf(stderr, "Try 'kalu7_host --help' for more information.\n");
 }
 
-// The hidden child mode: "validate --case NAME MODULE REPORT".
+// The hidden child mode: "validate --case NAME MODULE REPORT FOLDER".
 int run_case_mode(int argc, char **argv) {
-  if (argc != 4) return 2;
+  if (argc != 5) return 2;
   const Check *check = find_check(argv[1]);
   if (check == nullptr) return 2;
 #if defined(_WIN32)
@@ -709,7 +711,12 @@ int run_case_mode(int argc, char **argv) {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   SetUnhandledExceptionFilter(end_on_exception);
 #endif
-  write_report(argv[3], run_here(*check, argv[2]));
+  // The folder is also the process's starting one; entering it here as well
+  // makes sure, whatever the process was started in.
+  std::error_code ec;
+  fs::current_path(argv[4], ec);
+  write_report(argv[3], ec ? fail("cannot enter the scratch folder " + std::string(argv[4]) + ": " + ec.message())
+                           : run_here(*check, argv[2]));
   return 0;
 }
 

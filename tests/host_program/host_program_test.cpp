@@ -70,11 +70,16 @@ std::vector<uint8_t> prefix(const std::vector<uint8_t> &bytes, size_t n) {
 class HostProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("kalu7_host_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    // A folder no other test process uses: ctest runs several at once.
+#if defined(_WIN32)
+    const long pid = static_cast<long>(GetCurrentProcessId());
+#else
+    const long pid = static_cast<long>(getpid());
+#endif
+    for (unsigned n = 0;; ++n) {
+      dir_ = fs::temp_directory_path() / ("kalu7_host_test_" + std::to_string(pid) + "_" + std::to_string(n));
+      if (fs::create_directory(dir_)) break;
+    }
   }
   void TearDown() override {
     std::error_code ec;
@@ -397,7 +402,7 @@ const PlantedFault kFaults[] = {
      {"load.colour-maps", "load.extensions", "load.truncated-files"}},
     {"ignore_finish", "load.finish-result", "\"striped.gif\" (finish returns 1): result 0 where finish returned 1", {}},
     {"second_export", "file.only-export",
-     "it exports 2 symbols: small_module_version, _mod_descrip; only _mod_descrip may be exported", {}},
+     "it exports 2 symbols: _mod_descrip, small_module_version; only _mod_descrip may be exported", {}},
     {"accept_upper_case", "load.name-rules",
      "\"a.GIF\": a sink was asked for (result 0, 12 sink calls) where the file must be refused", {}},
     {"crash_without_sink", "load.null-sink", "crashed: ", {}},
