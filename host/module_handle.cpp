@@ -110,6 +110,24 @@ std::string windows_error_text(unsigned long code, const std::string &subject) {
   return text;
 }
 
+std::string quote_windows_argument(const std::string &a) {
+  if (!a.empty() && a.find_first_of(" \t\"") == std::string::npos) return a;
+  std::string q = "\"";
+  size_t backslashes = 0;
+  for (char c : a) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    q.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+    q += c;
+    backslashes = 0;
+  }
+  q.append(backslashes * 2, '\\');
+  q += '"';
+  return q;
+}
+
 void *open_library(const std::string &path, std::string &error) {
   // The full path, so that LoadLibrary takes this very file rather than
   // searching its list of folders for a file of that name.

@@ -54,6 +54,10 @@ void close_library(void *library);
 // Windows' own text for an error code (FormatMessage), on one line; a text
 // that names its subject as %1 gets `subject` there.
 std::string windows_error_text(unsigned long code, const std::string &subject);
+
+// One argument quoted for a Windows command line, so that the C runtime of
+// the started program splits it back into the same text.
+std::string quote_windows_argument(const std::string &argument);
 #endif
 
 }  // namespace kalu7::host

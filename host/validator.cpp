@@ -552,25 +552,6 @@ std::string self_path() {
   }
 }
 
-// Quotes one argument for a Windows command line as the C runtime splits it.
-std::string quote_argument(const std::string &a) {
-  if (!a.empty() && a.find_first_of(" \t\"") == std::string::npos) return a;
-  std::string q = "\"";
-  size_t backslashes = 0;
-  for (char c : a) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    q.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-    q += c;
-    backslashes = 0;
-  }
-  q.append(backslashes * 2, '\\');
-  q += '"';
-  return q;
-}
-
 std::string exception_name(DWORD code) {
   switch (code) {
     case EXCEPTION_ACCESS_VIOLATION:
@@ -592,9 +573,9 @@ Outcome run_in_child(const Check &check, const std::string &module, double timeo
   const fs::path report = dir / "report";
   fs::create_directory(work);
   const std::string self = self_path();
-  std::string command = quote_argument(self) + " validate --case " + quote_argument(check.name) + " " +
-                        quote_argument(module) + " " + quote_argument(report.string()) + " " +
-                        quote_argument(work.string());
+  std::string command = quote_windows_argument(self) + " validate --case " + quote_windows_argument(check.name) + " " +
+                        quote_windows_argument(module) + " " + quote_windows_argument(report.string()) + " " +
+                        quote_windows_argument(work.string());
   std::vector<char> line(command.begin(), command.end());
   line.push_back('\0');
   STARTUPINFOA startup;

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "host/module_handle.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -33,24 +35,6 @@ struct RunOptions {
 };
 
 #if defined(_WIN32)
-inline std::string quote_windows_argument(const std::string &a) {
-  if (!a.empty() && a.find_first_of(" \t\"") == std::string::npos) return a;
-  std::string q = "\"";
-  size_t backslashes = 0;
-  for (char c : a) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    q.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-    q += c;
-    backslashes = 0;
-  }
-  q.append(backslashes * 2, '\\');
-  q += '"';
-  return q;
-}
-
 inline void drain(HANDLE pipe, std::string *into) {
   char buffer[4096];
   DWORD n = 0;
@@ -75,7 +59,7 @@ inline Ran run_program(const std::vector<std::string> &args, const RunOptions &o
   startup.hStdOutput = out_write;
   startup.hStdError = options.merge ? out_write : err_write;
   std::string command;
-  for (const std::string &a : args) command += (command.empty() ? "" : " ") + quote_windows_argument(a);
+  for (const std::string &a : args) command += (command.empty() ? "" : " ") + host::quote_windows_argument(a);
   std::vector<char> line(command.begin(), command.end());
   line.push_back('\0');
   PROCESS_INFORMATION process{};
