@@ -227,11 +227,16 @@ std::string check_load(const server_record &server, const Load &load) {
   return what + ": " + why;
 }
 
-std::string run_case(const server_record &server, const Case &c) {
+std::string run_case(const server_record &server, const Case &c, size_t *loads_checked) {
+  size_t matched = 0;
+  std::string why;
   for (const Load &load : c.prepare()) {
-    if (std::string why = check_load(server, load); !why.empty()) return why;
+    why = check_load(server, load);
+    if (!why.empty()) break;
+    ++matched;
   }
-  return "";
+  if (loads_checked != nullptr) *loads_checked = matched;
+  return why;
 }
 
 namespace {

@@ -54,8 +54,9 @@ const Case *find_case(const std::string &name);
 std::string check_load(const server_record &server, const Load &load);
 
 // Prepares `c` in the current folder and checks each of its loads; "" when
-// all match, else the first failure, naming the file.
-std::string run_case(const server_record &server, const Case &c);
+// all match, else the first failure, naming the file. `loads_checked`, when
+// given, receives the number of loads that matched.
+std::string run_case(const server_record &server, const Case &c, size_t *loads_checked = nullptr);
 
 // ---- Answers ---------------------------------------------------------------
 

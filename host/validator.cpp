@@ -39,7 +39,9 @@
 #endif
 #endif
 #if defined(KALU7_SANITIZER_HEAP)
-#include <sanitizer/allocator_interface.h>
+// The sanitizers' heap statistics (their runtimes define it; GCC ships no
+// header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
 #endif
 
 #include "gifloader/host_api.h"
@@ -253,8 +255,9 @@ Outcome check_tokens(const std::string &path) {
 Outcome check_case(const std::string &path, const conformance::Case &c) {
   const Module m = open_module(path, true);
   if (!m.error.empty()) return fail(m.error);
-  const std::string why = conformance::run_case(*m.server, c);
-  return why.empty() ? pass() : fail(why);
+  size_t loads = 0;
+  const std::string why = conformance::run_case(*m.server, c, &loads);
+  return why.empty() ? pass(plural(loads, "load") + ", each as accepted") : fail(why);
 }
 
 #if defined(_WIN32)
