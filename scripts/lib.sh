@@ -26,7 +26,7 @@ kalu7_need() {
 # What every build needs.
 kalu7_need_base() {
   kalu7_need ca-certificates cmake make g++ pkg-config binutils libgif-dev libpng-dev libgtest-dev googletest \
-    nlohmann-json3-dev jq
+    libmpfr-dev nlohmann-json3-dev jq
 }
 
 # Configures and builds one preset; further arguments go to the configure
