@@ -25,7 +25,8 @@ kalu7_need() {
 
 # What every build needs.
 kalu7_need_base() {
-  kalu7_need ca-certificates cmake make g++ pkg-config binutils libgif-dev libpng-dev libgtest-dev googletest libmpfr-dev
+  kalu7_need ca-certificates cmake make g++ pkg-config binutils libgif-dev libpng-dev libgtest-dev googletest \
+    libmpfr-dev nlohmann-json3-dev jq
 }
 
 # Configures and builds one preset; further arguments go to the configure
