@@ -13,37 +13,21 @@
 
 #include <gtest/gtest.h>
 
-#include <cinttypes>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <sstream>
 #include <string>
 
+#include "../bits.h"
 #include "cr_expected.h"
 #include "math/elementary.h"
 
 namespace kalu7_cr {
 
-inline std::uint64_t bits(double x) {
-  std::uint64_t u;
-  std::memcpy(&u, &x, sizeof u);
-  return u;
-}
+using kalu7_test::double_from_bits;
+using kalu7_test::hex_of;
 
-inline double from_bits(std::uint64_t u) {
-  double x;
-  std::memcpy(&x, &u, sizeof x);
-  return x;
-}
-
-// "0x1.921fb54442d18p+0 [3ff921fb54442d18]"
-inline std::string hex(double x) {
-  char buf[80];
-  std::snprintf(buf, sizeof buf, "%a [%016" PRIx64 "]", x, bits(x));
-  return buf;
-}
+inline std::uint64_t bits(double x) { return kalu7_test::bits_of(x); }
 
 inline bool same_result(double expected, double actual) {
   if (std::isnan(expected)) return std::isnan(actual);
@@ -111,9 +95,9 @@ class Checker {
   void one(const char* fn, double a, double b, bool two, double expected, double actual, const char* note) {
     if (same_result(expected, actual)) return;
     if (++misses_ > shown_) return;
-    log_ << "\n  " << fn << "(" << hex(a);
-    if (two) log_ << ", " << hex(b);
-    log_ << ") = " << hex(actual) << ", expected " << hex(expected);
+    log_ << "\n  " << fn << "(" << hex_of(a);
+    if (two) log_ << ", " << hex_of(b);
+    log_ << ") = " << hex_of(actual) << ", expected " << hex_of(expected);
     if (note) log_ << "  (" << note << ")";
   }
 

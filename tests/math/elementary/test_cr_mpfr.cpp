@@ -77,8 +77,8 @@ TEST(CrSpecialValues, AgreeWithMpfr) {
   for (const SpecialCase& c : special_cases()) {
     const double ref = reference(c.fn, c.a, c.b);
     EXPECT_TRUE(same_result(ref, c.expected))
-        << fn_name(c.fn) << "(" << hex(c.a) << ", " << hex(c.b) << "): table " << hex(c.expected)
-        << ", MPFR " << hex(ref) << "  (" << c.what << ")";
+        << fn_name(c.fn) << "(" << hex_of(c.a) << ", " << hex_of(c.b) << "): table " << hex_of(c.expected)
+        << ", MPFR " << hex_of(ref) << "  (" << c.what << ")";
   }
 }
 
@@ -86,12 +86,12 @@ TEST(CrSpecialValues, AgreeWithMpfr) {
 // result is at least as close to a midpoint as the table says.
 TEST(CrHardCases, AgreeWithMpfr) {
   for (const HardCase& c : hard_cases()) {
-    const double a = from_bits(c.a), b = from_bits(c.b);
+    const double a = double_from_bits(c.a), b = double_from_bits(c.b);
     const double ref = reference(c.fn, a, b);
-    EXPECT_EQ(c.expected, bits(ref)) << fn_name(c.fn) << "(" << hex(a) << ", " << hex(b) << "): MPFR "
-                                     << hex(ref) << "  (" << c.source << ")";
+    EXPECT_EQ(c.expected, bits(ref)) << fn_name(c.fn) << "(" << hex_of(a) << ", " << hex_of(b) << "): MPFR "
+                                     << hex_of(ref) << "  (" << c.source << ")";
     const double k = closeness(c.fn, a, b);
-    EXPECT_GE(k + 0.01, c.closeness) << fn_name(c.fn) << "(" << hex(a) << ", " << hex(b) << ")";
+    EXPECT_GE(k + 0.01, c.closeness) << fn_name(c.fn) << "(" << hex_of(a) << ", " << hex_of(b) << ")";
   }
 }
 

@@ -24,7 +24,7 @@ TEST(CrHardCases, RoundCorrectly) {
   ASSERT_FALSE(hard_cases().empty());
   Checker chk(100);
   for (const HardCase& c : hard_cases())
-    chk.check(c.fn, from_bits(c.a), from_bits(c.b), from_bits(c.expected), c.source);
+    chk.check(c.fn, double_from_bits(c.a), double_from_bits(c.b), double_from_bits(c.expected), c.source);
   EXPECT_TRUE(chk.result());
 }
 
@@ -48,9 +48,9 @@ TEST(CrExpectedFile, EveryCaseHasTheSameBitsAsMpfr) {
     const int na = group_args(s.group);
     for (std::size_t i = 0; i < s.count(); ++i) {
       const std::uint64_t* w = &s.words[i * s.width()];
-      const double a = from_bits(w[0]);
-      const double b = na == 2 ? from_bits(w[1]) : 0.0;
-      const double expected[2] = {from_bits(w[na]), s.group == Group::trig ? from_bits(w[na + 1]) : 0.0};
+      const double a = double_from_bits(w[0]);
+      const double b = na == 2 ? double_from_bits(w[1]) : 0.0;
+      const double expected[2] = {double_from_bits(w[na]), s.group == Group::trig ? double_from_bits(w[na + 1]) : 0.0};
       chk.check(s.group, a, b, expected);
     }
     EXPECT_TRUE(chk.result());
