@@ -4,6 +4,8 @@
 // what shows that the Windows build gives the same bits.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -26,6 +28,18 @@ TEST(CrHardCases, RoundCorrectly) {
   for (const HardCase& c : hard_cases())
     chk.check(c.fn, double_from_bits(c.a), double_from_bits(c.b), double_from_bits(c.expected), c.source);
   EXPECT_TRUE(chk.result());
+}
+
+// Domain errors answer NaN and nothing else: errno, which the C library sets
+// for them, stays as it was.
+TEST(CrDomainErrors, LeaveErrnoAlone) {
+  errno = 0;
+  double sink = cr_sin(HUGE_VAL) + cr_cos(-HUGE_VAL) + cr_acos(2.0) + cr_acos(-HUGE_VAL) + cr_atan2(0.0, 0.0);
+  double s = 0, c = 0;
+  cr_sincos(HUGE_VAL, &s, &c);
+  sink += s + c;
+  EXPECT_TRUE(std::isnan(sink));
+  EXPECT_EQ(0, errno);
 }
 
 // The random cases with MPFR's results, written by the Linux build (the
