@@ -58,11 +58,11 @@ void consider(Fn f, double a, double b, double mink, const char* source) {
 int search_random(const char* group, const char* family, std::size_t count, std::uint64_t seed, double mink) {
   for (const Family& fam : families()) {
     if (group_name(fam.group) != std::string(group) || fam.name != std::string(family) || fam.fixed) continue;
-    Family f = fam;
-    f.seed = seed;
     const std::string source = std::string("own search, ") + group + " " + family;
-    for (const Case& c : draw_cases(f, count)) {
-      switch (f.group) {
+    Rng rng(seed);  // one case at a time: counts of 10^8 and more
+    for (std::size_t i = 0; i < count; ++i) {
+      const Case c = fam.draw(rng, i);
+      switch (fam.group) {
         case Group::trig:
           consider(Fn::sin, c.a, 0, mink, source.c_str());
           consider(Fn::cos, c.a, 0, mink, source.c_str());
