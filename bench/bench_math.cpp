@@ -580,6 +580,14 @@ void cr_sincos_libm(benchmark::State &state) {
   });
   benchmark::DoNotOptimize(s.data());
   benchmark::DoNotOptimize(c.data());
+  Agreement ag;
+  for (double v : x) {
+    double sv, cv;
+    cr_sincos(v, &sv, &cv);
+    ag.add(sv, std::sin(v));
+    ag.add(cv, std::cos(v));
+  }
+  ag.report(state);
 }
 
 void cr_atan2_cr(benchmark::State &state) {

@@ -26,11 +26,11 @@ ELEMENTARY_TARGET = 2.0
 ELEMENTARY_GOAL = 1.0
 ELEMENTARY_OPS = [
     ("cr_sin", "`sin`", "angles, uniform in [-2 pi, 2 pi]"),
-    ("cr_sin_wide", "`sin`", "|x| log-uniform in [2^-4, 2^30]"),
+    ("cr_sin_wide", "`sin`", "magnitudes log-uniform in [2^-4, 2^30]"),
     ("cr_cos", "`cos`", "angles, uniform in [-2 pi, 2 pi]"),
-    ("cr_cos_wide", "`cos`", "|x| log-uniform in [2^-4, 2^30]"),
+    ("cr_cos_wide", "`cos`", "magnitudes log-uniform in [2^-4, 2^30]"),
     ("cr_sincos", "`sin` and `cos`", "angles, uniform in [-2 pi, 2 pi]"),
-    ("cr_atan", "`atan`", "|x| log-uniform in [2^-10, 2^10]"),
+    ("cr_atan", "`atan`", "magnitudes log-uniform in [2^-10, 2^10]"),
     ("cr_atan2", "`atan2`", "y and x uniform in [-1, 1]"),
     ("cr_acos", "`acos`", "uniform in [-1, 1]"),
 ]
@@ -39,11 +39,11 @@ ELEMENTARY_OPS = [
 # cosines, as measured before they used the cr_* functions (the C library's
 # then), on the same machine with this script: at most 1.25x that time after.
 GEOMETRY_TARGET = 1.25
-GEOMETRY_BEFORE_DATE = "BEFORE_DATE"
+GEOMETRY_BEFORE_DATE = "2026-12-12 (glibc 2.36)"
 GEOMETRY_BEFORE = {
     # op: (ns per call, median of repetitions; instructions per call, callgrind)
-    "euler_to_mat4f": (BEFORE_EULER_NS, BEFORE_EULER_INSTR),
-    "vec3f_rotate_hpb": (BEFORE_HPB_NS, BEFORE_HPB_INSTR),
+    "euler_to_mat4f": (56.8, 604.8),
+    "vec3f_rotate_hpb": (79.4, 751.7),
 }
 
 MATH_OPS = [
@@ -349,8 +349,8 @@ def report(args):
       "correctly rounded bits on these arguments." % (
           machine.get("libm", "glibc"), ELEMENTARY_TARGET, ELEMENTARY_GOAL))
     w("")
-    w("| function | C library | arguments | ns/call | libm ns/call | ratio | target | goal | instr | libm instr "
-      "| libm correct |")
+    w("| function | C library | arguments | ns/call | libm ns/call | ratio | ≤ %gx (target) | ≤ %gx (goal) | instr "
+      "| libm instr | libm correct |" % (ELEMENTARY_TARGET, ELEMENTARY_GOAL))
     w("|---|---|---|---:|---:|---:|---|---|---:|---:|---:|")
     for op, libm_name, mix in ELEMENTARY_OPS:
         cr = mruns.get("math/%s/cr" % op)
@@ -365,9 +365,9 @@ def report(args):
         ci = math_instr.get("math/%s/cr" % op)
         li = math_instr.get("math/%s/libm" % op)
         agree = lm.get("agree_pct")
-        w("| `%s` | %s | %s | %s | %s | %s | ≤ %g: %s | ≤ %g: %s | %s | %s | %s |" % (
+        w("| `%s` | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
             op.replace("_wide", ""), libm_name, mix, fmt(ns), fmt(lns), fmt(ratio, 3),
-            ELEMENTARY_TARGET, verdict(ratio, ELEMENTARY_TARGET), ELEMENTARY_GOAL, verdict(ratio, ELEMENTARY_GOAL),
+            verdict(ratio, ELEMENTARY_TARGET), verdict(ratio, ELEMENTARY_GOAL),
             "%.1f" % ci if ci else "–", "%.1f" % li if li else "–",
             ("%s%%" % fmt(agree, 4)) if agree is not None else "–"))
     w("")
@@ -375,9 +375,9 @@ def report(args):
     # ---- geometry before and after ----------------------------------------------
     w("## Geometry operations before and after the switch to `cr_*`")
     w("")
-    w("The operations of the table above that evaluate sines and cosines, against their own time before they "
-      "used the correctly rounded functions (measured %s with this script, the C library's functions then). "
-      "Target: at most %gx the time before." % (GEOMETRY_BEFORE_DATE, GEOMETRY_TARGET))
+    w("The geometry operations that evaluate sines and cosines, against their own time before they used the "
+      "correctly rounded functions (measured on %s with this script, when they called the C library's "
+      "functions). Target: at most %gx the time before." % (GEOMETRY_BEFORE_DATE, GEOMETRY_TARGET))
     w("")
     w("| operation | ns/call before | ns/call now | ratio | target | met | instr before | instr now |")
     w("|---|---:|---:|---:|---:|---|---:|---:|")
