@@ -1,0 +1,331 @@
+// Correctly rounded arc tangent (one and two arguments) and arc cosine.
+//
+// All three reduce to one core: an angle B + sb * atan(n/d) with 0 <= n <= d
+// (n and d doubles or double-doubles), B in {0, pi/2, pi} and sb = +-1:
+//   atan x    = atan(|x|/1)               or pi/2 - atan(1/|x|), sign of x
+//   atan2 y x = atan(|y|/|x|), pi - atan(|y|/|x|), pi/2 -+ atan(|x|/|y|), sign of y
+//   acos x    = atan2(sqrt(1 - x^2), x)
+// Fast path of the core: with c = i/64 the nearest 64th to n/d,
+//   atan(n/d) = atan(c) + atan(t),  t = (n - c d) / (d + c n),  |t| <= 2^-7,
+// t as a double-double (c has at most 7 significant bits, so c times a split
+// half of n or d is exact), atan(c) from a table of double-doubles, atan(t)
+// from a Taylor polynomial of degree 9, then the rounding test.
+// Accurate path: the same reduction and series in 256-bit arithmetic
+// (mpf<4>), within about 2^-245 of the exact value. Two-argument arc tangents
+// have far more arguments than one-argument functions (about 2^113 distinct
+// ratios), hence far closer hard cases: 256 bits leave a wide margin.
+#include "math/elementary.h"
+
+#include "math/elementary_impl.h"
+#include "math/elementary_tables.h"
+#include "math/fp_check.h"
+
+#include <cmath>
+#include <limits>
+
+namespace kalu7_elem {
+namespace {
+
+// atan t = t + t*z*(A3 + z*(A5 + z*(A7 + z*A9))) + O(t^11), z = t^2; for
+// |t| <= 2^-7 the omitted terms are below 2^-73.5 |t|.
+constexpr double A3 = -1.0 / 3.0;
+constexpr double A5 = 1.0 / 5.0;
+constexpr double A7 = -1.0 / 7.0;
+constexpr double A9 = 1.0 / 9.0;
+
+// Relative error bound of the fast core, against |s|: see atan_fast.
+constexpr double FAST_ERR = 0x1p-63;
+
+constexpr int NA = 4;  // 256-bit significands on the accurate path
+using mp = mpf<NA>;
+
+// The core's argument and angle: result = B + sb * atan(n/d).
+struct atan_args {
+  double nh, nl, dh, dl;  // n = nh + nl, d = dh + dl, 0 <= n <= d (to rounding)
+  double bh, bl;          // B as a double-double
+  const mp_const* b_mp;   // B to 256 bits, or null for B = 0
+  double sb;              // +1 or -1
+};
+
+// Fast core: stores the correctly rounded angle and returns true, or returns
+// false (with the table index in *index) when the rounding test fails.
+//
+// Requirements: d in [2^-1, 2^53], n >= 2^-57 d, so that every split, product
+// and quotient below stays in the normal range.
+//
+// Error (u = 2^-53):
+//   t: num and den are double-doubles within 2^-104 |d| (the two_sums are
+//      exact, the remaining low sums are rounded once or twice), and the
+//      quotient th + tl is within 2^-103 |t| + 2^-104: below 2^-100 |y|.
+//   atan t = th + tl (1 - z) + th*pa: pa ~ -z/3 <= 2^-15.6 is off by about
+//      5u (z, coefficient A3, Horner) and by the omitted terms (2^-73.5 |t|),
+//      so th*pa by 6u * 2^-15.6 |t| = 2^-66 |t|.
+//   K = B + sb atan(c) is within 2^-105 |K|; the leading sum K_hi + th is
+//   exact (|K_hi| >= |th|, or K = 0), and the four roundings of the low sum
+//   add at most 4u (2^-52 |s| + 2^-15 |t|).
+// |t| <= |y| in every case (|t| <= 2^-7 while y >= atan(1/64) - 2^-7 when
+// i > 0 or B > 0, and y ~ t when both are 0), so the total is below 2^-65 |s|.
+bool atan_fast(const atan_args& a, double* out, int* index) {
+  const double q0 = a.nh / a.dh;
+  const int i = static_cast<int>(q0 * 64.0 + 0.5);  // 0 <= q0 <= 1 (+ rounding)
+  *index = i;
+  double th, tl;
+  if (i == 0) {
+    // t = n/d: th = RN(nh/dh), and the remainder nh - th*dh is exact
+    // (Sterbenz for nh - p.hi).
+    th = a.nh / a.dh;
+    const dd p = two_prod(th, a.dh);
+    tl = (((a.nh - p.hi) - p.lo) + (a.nl - th * a.dl)) / a.dh;
+  } else {
+    const double c = i * (1.0 / 64.0);
+    const dd ds = split(a.dh);
+    const dd ns = split(a.nh);
+    // num = n - c d and den = d + c n: every product c * half is exact.
+    const dd a1 = two_sum(a.nh, -(c * ds.hi));
+    const dd a2 = two_sum(a1.hi, -(c * ds.lo));
+    const dd num = two_sum(a2.hi, (a1.lo + a2.lo) + (a.nl - c * a.dl));
+    const dd b1 = two_sum(a.dh, c * ns.hi);
+    const dd b2 = two_sum(b1.hi, c * ns.lo);
+    const dd den = fast_two_sum(b2.hi, (b1.lo + b2.lo) + (a.dl + c * a.nl));
+    th = num.hi / den.hi;
+    const dd p = two_prod(th, den.hi);
+    tl = (((num.hi - p.hi) - p.lo) + (num.lo - th * den.lo)) / den.hi;
+  }
+  const double z = th * th;
+  const double pa = z * (A3 + z * (A5 + z * (A7 + z * A9)));
+  const dd v = ATAN_I64[i];
+  const dd k = two_sum(a.bh, a.sb * v.hi);
+  const double kl = k.lo + (a.bl + a.sb * v.lo);
+  const dd s = fast_two_sum(k.hi, a.sb * th);
+  const double low = s.lo + (kl + a.sb * ((tl - tl * z) + th * pa));
+  return round_test(s.hi, low, FAST_ERR * fabs_(s.hi), out);
+}
+
+// atan t for |t| <= 2^-7 from its Taylor series, in 256-bit arithmetic: the
+// powers t^(2k+1) are formed one from the next and divided by 2k+1; 19 terms
+// bring the remainder below 2^-266 |t|.
+mp atan_series(const mp& t) {
+  if (mp_is_zero(t)) return t;
+  const mp z = mp_mul(t, t);
+  mp power = t, sum = t;
+  for (u64 k = 1;; ++k) {
+    power = mp_mul(power, z);
+    const mp term = mp_div_small(power, 2 * k + 1);
+    if (mp_is_zero(term) || term.exp < sum.exp - 64 * NA - 4) break;
+    sum = (k & 1) ? mp_sub(sum, term) : mp_add(sum, term);
+  }
+  return sum;
+}
+
+// Accurate core on n and d given to 256 bits, with the fast path's index i:
+// t = (n - c d) / (d + c n) with c = i/64 (c d and c n exact, the quotient
+// through a 256-bit reciprocal), then B + sb (atan c + atan t).
+double atan_accurate(const mp& n, const mp& d, int i, const atan_args& a) {
+  mp t;
+  if (i == 0) {
+    t = mp_mul(n, mp_recip(d));
+  } else {
+    const mp c = mp_from_double<NA>(i * (1.0 / 64.0));
+    const mp num = mp_sub(n, mp_mul(c, d));
+    const mp den = mp_add(d, mp_mul(c, n));
+    t = mp_mul(num, mp_recip(den));
+  }
+  mp v = atan_series(t);
+  if (i != 0) v = mp_add(mp_from_const<NA>(ATAN_I64_MP[i]), v);
+  if (a.sb < 0) v = mp_neg(v);
+  if (a.b_mp) v = mp_add(mp_from_const<NA>(*a.b_mp), v);
+  return mp_to_double(v);
+}
+
+double atan_accurate_dd(int i, const atan_args& a) {
+  const mp n = mp_add(mp_from_double<NA>(a.nh), mp_from_double<NA>(a.nl));
+  const mp d = mp_add(mp_from_double<NA>(a.dh), mp_from_double<NA>(a.dl));
+  return atan_accurate(n, d, i, a);
+}
+
+double angle(const atan_args& a) {
+  double y;
+  int i;
+  if (atan_fast(a, &y, &i)) return y;
+  return atan_accurate_dd(i, a);
+}
+
+// 2^e <= v < 2^(e+1) for a finite v > 0.
+int exponent_of(double v) {
+  const u64 u = bits_of(v);
+  const int be = static_cast<int>(u >> 52);
+  if (be != 0) return be - 1023;
+  return 63 - clz64(u & ((u64{1} << 52) - 1)) - 1074;  // subnormal: mant * 2^-1074
+}
+
+// v * 2^k, exact when the result is normal (two steps, so that k may reach
+// beyond the range of one power of two).
+double scale2(double v, int k) {
+  if (k > 1000) {
+    v *= pow2(1000);
+    k -= 1000;
+  } else if (k < -1000) {
+    v *= pow2(-1000);
+    k += 1000;
+  }
+  return v * pow2(k);
+}
+
+// atan2 for |y/x| < 2^-56 and x > 0: ay and ax positive and finite. The
+// exact quotient Q = ay/ax is a ratio of two doubles, and atan Q = Q (1 - e)
+// with 0 < e < Q^2/3 < 2^-113.
+//   - A normal Q is never exactly halfway between two doubles unless ax is a
+//     power of two, and then Q is itself a double; otherwise its distance to
+//     the nearest midpoint is at least 2^-107 Q. Either way RN(atan Q) =
+//     RN(Q), the IEEE quotient.
+//   - Below 2^-1022 the doubles are spaced 2^-1074 apart and Q can be exactly
+//     a midpoint (3 * 2^-1074 / 2, say); atan Q lies just below it, so the
+//     result is the neighbour nearer zero, not the even one. Q is formed
+//     exactly enough to see this: qs = RN(ys/xs) with ys, xs the arguments
+//     scaled to [1, 2), and the sign of the exact remainder ys - qs xs.
+double atan2_tiny_ratio(double ay, double ax) {
+  const double q = ay / ax;
+  if (q > 0x1p-1022) return q;
+  const int ey = exponent_of(ay), ex = exponent_of(ax);
+  const double ys = scale2(ay, -ey), xs = scale2(ax, -ex);
+  const double qs = ys / xs;
+  const dd p = two_prod(qs, xs);
+  const double rem = (ys - p.hi) - p.lo;  // exact: sign of Q - qs 2^(ey-ex)
+  const int k = ey - ex + 1074;           // Q 2^1074 = (qs + rem/xs) 2^k
+  if (k < -60) return 0.0;                // Q < 2^-1133: rounds to zero
+  const double w = qs * pow2(k);          // < 2^52 + 1, exact
+  const double r = (w + 0x1p52) - 0x1p52;  // nearest integer, ties to even
+  double n = r;
+  const double frac = w - r;  // exact, in [-1/2, 1/2]
+  if (frac == 0.5 && rem > 0) n = r + 1.0;
+  if (frac == -0.5 && rem <= 0) n = r - 1.0;
+  return n * 0x1p-1074;
+}
+
+}  // namespace
+}  // namespace kalu7_elem
+
+using namespace kalu7_elem;
+
+extern "C" {
+
+double cr_atan(double x) {
+  const double ax = fabs_(x);
+  double y;
+  if (!(ax < 0x1p53)) {
+    if (ax != ax) return x + x;
+    // |x| >= 2^53: pi/2 - atan x = atan(1/|x|) < 2^-53, while pi/2 lies
+    // 0.276 ulp above RN(pi/2) and the midpoint below is 0.5 ulp away: the
+    // result is RN(pi/2). Infinities included.
+    y = PIO2.hi;
+  } else if (ax < 0x1p-27) {
+    // atan x = x (1 - e), 0 < e < x^2/3 < 2^-55.5: rounds to x (the
+    // neighbours of x lie at least 2^-54 |x| away).
+    return x;
+  } else if (ax <= 1.0) {
+    y = angle({ax, 0.0, 1.0, 0.0, 0.0, 0.0, nullptr, 1.0});
+  } else {
+    y = angle({1.0, 0.0, ax, 0.0, PIO2.hi, PIO2.lo, &PIO2_MP, -1.0});
+  }
+  return x < 0 ? -y : y;
+}
+
+double cr_atan2(double y, double x) {
+  if (x != x || y != y) return x + y;
+  const double ax = fabs_(x), ay = fabs_(y);
+  const bool xneg = (bits_of(x) >> 63) != 0;
+  const bool yneg = (bits_of(y) >> 63) != 0;
+  double r;
+  if (ay == 0.0) {
+    // atan2(+-0, x) is +-pi for x < 0 or x = -0, +-0 for x > 0 or x = +0.
+    r = xneg ? PI.hi : 0.0;
+  } else if (ax == 0.0) {
+    r = PIO2.hi;
+  } else if (ay == std::numeric_limits<double>::infinity()) {
+    if (ax == std::numeric_limits<double>::infinity()) {
+      r = xneg ? THREE_PIO4 : 0.5 * PIO2.hi;
+    } else {
+      r = PIO2.hi;
+    }
+  } else if (ax == std::numeric_limits<double>::infinity()) {
+    r = xneg ? PI.hi : 0.0;
+  } else {
+    const int ex = exponent_of(ax), ey = exponent_of(ay);
+    if (ey - ex > 56) {
+      // |x/y| < 2^-56: pi/2 -+ |x/y| rounds to RN(pi/2) (0.276 ulp below
+      // pi/2, and 2^-56 is below 2^-4 ulp).
+      r = PIO2.hi;
+    } else if (ex - ey > 56) {
+      // |y/x| < 2^-56: for x < 0, pi - |y/x| rounds to RN(pi) (0.276 ulp
+      // below pi); for x > 0 the result is the tiny arc tangent itself.
+      r = xneg ? PI.hi : atan2_tiny_ratio(ay, ax);
+    } else {
+      // Scale both by the same power of two (exact: the smaller stays above
+      // 2^-57 times the larger, normal) so that the larger lies in [1, 2).
+      const int e = ex > ey ? ex : ey;
+      const double sx = scale2(ax, -e), sy = scale2(ay, -e);
+      if (sy <= sx) {
+        r = xneg ? angle({sy, 0.0, sx, 0.0, PI.hi, PI.lo, &PI_MP, -1.0})
+                 : angle({sy, 0.0, sx, 0.0, 0.0, 0.0, nullptr, 1.0});
+      } else {
+        r = angle({sx, 0.0, sy, 0.0, PIO2.hi, PIO2.lo, &PIO2_MP, xneg ? 1.0 : -1.0});
+      }
+    }
+  }
+  return yneg ? -r : r;
+}
+
+double cr_acos(double x) {
+  const double ax = fabs_(x);
+  if (!(ax <= 1.0)) {
+    if (ax != ax) return x + x;
+    return std::numeric_limits<double>::quiet_NaN();
+  }
+  if (ax == 1.0) return x > 0 ? 0.0 : PI.hi;
+  // acos x = pi/2 - x - O(x^3): for |x| < 2^-55 (below 2^-3 ulp of pi/2)
+  // the result is RN(pi/2), which lies 0.276 ulp below pi/2.
+  if (ax < 0x1p-55) return PIO2.hi;
+  // v = 1 - x^2 = (1 - |x|)(1 + |x|) as a double-double, within 2^-105 |v|.
+  dd v;
+  if (ax >= 0.5) {
+    const double a = 1.0 - ax;  // exact (Sterbenz)
+    const dd b = two_sum(1.0, ax);
+    const dd p = two_prod(a, b.hi);
+    v = fast_two_sum(p.hi, p.lo + a * b.lo);
+  } else {
+    const dd p = two_prod(ax, ax);
+    const dd h = two_sum(1.0, -p.hi);
+    v = fast_two_sum(h.hi, h.lo - p.lo);
+  }
+  // s = sqrt(v) as a double-double: sh = RN(sqrt(vh)), and one Newton
+  // correction from the exact residual vh - sh^2 (Sterbenz for vh - q.hi);
+  // within 2^-104 |s|.
+  const double sh = std::sqrt(v.hi);  // IEEE: correctly rounded everywhere
+  const dd q = two_prod(sh, sh);
+  const double sl = (((v.hi - q.hi) - q.lo) + v.lo) / (2.0 * sh);
+  // acos x = atan2(s, x), s > 0.
+  atan_args a;
+  if (sh <= ax) {
+    a = x > 0 ? atan_args{sh, sl, ax, 0.0, 0.0, 0.0, nullptr, 1.0}
+              : atan_args{sh, sl, ax, 0.0, PI.hi, PI.lo, &PI_MP, -1.0};
+  } else {
+    a = atan_args{ax, 0.0, sh, sl, PIO2.hi, PIO2.lo, &PIO2_MP, x > 0 ? -1.0 : 1.0};
+  }
+  double y;
+  int i;
+  if (atan_fast(a, &y, &i)) return y;
+  // Accurate path: s to 256 bits by two Newton steps from sh + sl (each
+  // doubles the number of correct bits: 104, 208, then the working precision).
+  const mp one = mp_from_double<NA>(1.0);
+  const mp xm = mp_from_double<NA>(ax);
+  const mp vm = mp_mul(mp_sub(one, xm), mp_add(one, xm));
+  mp s = mp_add(mp_from_double<NA>(sh), mp_from_double<NA>(sl));
+  for (int step = 0; step < 2; ++step) {
+    const mp corr = mp_mul(mp_sub(vm, mp_mul(s, s)), mp_recip(mp_ldexp(s, 1)));
+    s = mp_add(s, corr);
+  }
+  if (sh <= ax) return atan_accurate(s, xm, i, a);
+  return atan_accurate(xm, s, i, a);
+}
+
+}  // extern "C"

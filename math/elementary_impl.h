@@ -1,0 +1,430 @@
+/* Internal to the library's sources: the arithmetic behind the correctly
+ * rounded elementary functions (elementary_sincos.cpp, elementary_atan.cpp).
+ * Not installed.
+ *
+ * Two kinds of arithmetic:
+ *   - double-double: an unevaluated sum hi + lo of two doubles, formed with
+ *     the error-free transformations of Knuth (two_sum), Dekker (fast_two_sum)
+ *     and Veltkamp/Dekker (split, two_prod). No fused multiply-add anywhere:
+ *     the library is built with contraction off and every product is made
+ *     exact by splitting, so the results are the same on every x86-64 and with
+ *     every compiler and -march setting.
+ *   - mpf<N>: a small software float with an N-word (64N-bit) significand,
+ *     for the rare arguments whose fast result cannot be proven to round
+ *     correctly. Each operation truncates, with an error below 2^(2-64N)
+ *     relative (see each operation).
+ *
+ * Everything here is plain functions on values: no state, no allocation.
+ */
+#ifndef KALU7_MATH_ELEMENTARY_IMPL_H
+#define KALU7_MATH_ELEMENTARY_IMPL_H
+
+#include <cstdint>
+#include <cstring>
+
+#if !defined(__SIZEOF_INT128__)
+#error "the elementary functions need a 128-bit integer type (gcc or clang on a 64-bit target)"
+#endif
+
+namespace kalu7_elem {
+
+__extension__ typedef unsigned __int128 u128;
+using u64 = std::uint64_t;
+
+inline u64 bits_of(double x) {
+  u64 u;
+  std::memcpy(&u, &x, sizeof u);
+  return u;
+}
+
+inline double double_of(u64 u) {
+  double x;
+  std::memcpy(&x, &u, sizeof x);
+  return x;
+}
+
+// 2^e for a normal exponent, -1022 <= e <= 1023.
+inline double pow2(int e) { return double_of(static_cast<u64>(e + 1023) << 52); }
+
+inline double fabs_(double x) { return double_of(bits_of(x) & ~(u64{1} << 63)); }
+
+inline int clz64(u64 x) { return x ? __builtin_clzll(x) : 64; }
+
+// ---------------------------------------------------------------------------
+// Double-double primitives.
+
+struct dd {
+  double hi, lo;
+};
+
+// a + b = s + e exactly, for any a, b (no overflow).
+inline dd two_sum(double a, double b) {
+  const double s = a + b;
+  const double bb = s - a;
+  const double e = (a - (s - bb)) + (b - bb);
+  return {s, e};
+}
+
+// a + b = s + e exactly, when a = 0 or the exponent of a is at least that of b
+// (in particular whenever |a| >= |b|).
+inline dd fast_two_sum(double a, double b) {
+  const double s = a + b;
+  const double e = b - (s - a);
+  return {s, e};
+}
+
+// Veltkamp's split: a = hi + lo with hi of at most 26 significant bits and lo
+// of at most 26 bits plus sign, so that products of halves are exact.
+// |a| < 2^995 (no overflow of the scaled copy).
+inline dd split(double a) {
+  const double c = 134217729.0 * a;  // 2^27 + 1
+  const double hi = c - (c - a);
+  return {hi, a - hi};
+}
+
+// a * b = p + e exactly (Dekker), barring overflow and underflow: |a|, |b| <
+// 2^995 and the exact product's lowest bits not below 2^-1074 (true when the
+// exponents of a and b add up to at least -969).
+inline dd two_prod(double a, double b) {
+  const double p = a * b;
+  const dd as = split(a);
+  const dd bs = split(b);
+  const double e = ((as.hi * bs.hi - p) + as.hi * bs.lo + as.lo * bs.hi) + as.lo * bs.lo;
+  return {p, e};
+}
+
+// The same with b already split into (bh, bl).
+inline dd two_prod_split(double a, double bh, double bl) {
+  const double p = a * (bh + bl);
+  const dd as = split(a);
+  const double e = ((as.hi * bh - p) + as.hi * bl + as.lo * bh) + as.lo * bl;
+  return {p, e};
+}
+
+// The decision of every fast path: the exact result lies in [hi + lo - err,
+// hi + lo + err], with |lo| at most about one ulp of hi and err >= 0 far below
+// an ulp. Both ends are formed as hi + (lo +- err); when they round to the
+// same double, so does every value between them, the exact result included
+// (rounding to nearest is monotonic). The two small sums lo +- err are
+// themselves rounded, by at most 2^-53 of their magnitude, about 2^-105 of
+// hi; every caller's err carries a relative margin far above that, so the
+// rounded ends still enclose the exact result. Returns true and stores the
+// double when the test passes.
+inline bool round_test(double hi, double lo, double err, double* out) {
+  const double up = hi + (lo + err);
+  const double down = hi + (lo - err);
+  if (up != down) return false;
+  *out = up;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// mpf<N>: sign, exponent and an N-word significand m, m[0] most significant:
+//   value = (-1)^neg * (sum of m[i] 2^(-64(i+1))) * 2^exp,
+// normalised so that m[0] >= 2^63 (value in [2^(exp-1), 2^exp)), or all
+// words zero for a zero. Operations truncate their exact result to N words.
+
+// A positive constant stored as four words, v = 0.w * 2^e (same layout).
+struct mp_const {
+  u64 w[4];
+  int e;
+};
+
+template <int N>
+struct mpf {
+  u64 m[N];
+  int exp;
+  int neg;
+};
+
+template <int N>
+inline bool mp_is_zero(const mpf<N>& a) {
+  return a.m[0] == 0;
+}
+
+template <int N>
+inline mpf<N> mp_zero() {
+  mpf<N> r{};
+  return r;
+}
+
+template <int N>
+inline mpf<N> mp_from_const(const mp_const& c, int neg = 0) {
+  static_assert(N <= 4, "constants are stored to four words");
+  mpf<N> r{};
+  for (int i = 0; i < N; ++i) r.m[i] = c.w[i];
+  r.exp = c.e;
+  r.neg = neg;
+  return r;
+}
+
+// Shifts the words left by s bits, 0 <= s < 64N, filling with zeros.
+template <int N>
+inline void mp_shl(u64* m, int s) {
+  const int w = s / 64, b = s % 64;
+  for (int i = 0; i < N; ++i) {
+    const int j = i + w;
+    u64 v = 0;
+    if (j < N) {
+      v = m[j] << b;
+      if (b && j + 1 < N) v |= m[j + 1] >> (64 - b);
+    }
+    m[i] = v;
+  }
+}
+
+// Shifts the words right by s bits, 0 <= s, filling with zeros (the bits
+// shifted out are lost).
+template <int N>
+inline void mp_shr(u64* m, int s) {
+  if (s >= 64 * N) {
+    for (int i = 0; i < N; ++i) m[i] = 0;
+    return;
+  }
+  const int w = s / 64, b = s % 64;
+  for (int i = N - 1; i >= 0; --i) {
+    const int j = i - w;
+    u64 v = 0;
+    if (j >= 0) {
+      v = m[j] >> b;
+      if (b && j - 1 >= 0) v |= m[j - 1] << (64 - b);
+    }
+    m[i] = v;
+  }
+}
+
+// Normalises m so that its top bit is set, adjusting exp; a zero stays zero.
+template <int N>
+inline void mp_normalize(mpf<N>& a) {
+  int lead = 0;
+  int i = 0;
+  while (i < N && a.m[i] == 0) {
+    lead += 64;
+    ++i;
+  }
+  if (i == N) {
+    a.exp = 0;
+    return;
+  }
+  lead += clz64(a.m[i]);
+  if (lead) {
+    mp_shl<N>(a.m, lead);
+    a.exp -= lead;
+  }
+}
+
+// Exact conversion of a double (finite).
+template <int N>
+inline mpf<N> mp_from_double(double x) {
+  mpf<N> r{};
+  const u64 u = bits_of(x);
+  r.neg = static_cast<int>(u >> 63);
+  const int be = static_cast<int>((u >> 52) & 0x7ff);
+  u64 mant = u & ((u64{1} << 52) - 1);
+  if (be == 0) {
+    if (mant == 0) return r;
+    // subnormal: value = mant * 2^-1074
+    r.m[0] = mant;
+    r.exp = 64 - 1074;
+  } else {
+    mant |= u64{1} << 52;
+    r.m[0] = mant;
+    r.exp = 64 + be - 1075;
+  }
+  mp_normalize(r);
+  return r;
+}
+
+// Product. The 2N-word product is exact; its top N words (after a shift of
+// at most one bit to normalise) are kept: relative error below 2^(1-64N).
+template <int N>
+inline mpf<N> mp_mul(const mpf<N>& a, const mpf<N>& b) {
+  mpf<N> r{};
+  if (mp_is_zero(a) || mp_is_zero(b)) return r;
+  u64 p[2 * N] = {};
+  for (int i = N - 1; i >= 0; --i) {
+    u64 carry = 0;
+    for (int j = N - 1; j >= 0; --j) {
+      const u128 t = static_cast<u128>(a.m[i]) * b.m[j] + p[i + j + 1] + carry;
+      p[i + j + 1] = static_cast<u64>(t);
+      carry = static_cast<u64>(t >> 64);
+    }
+    p[i] = carry;
+  }
+  r.exp = a.exp + b.exp;
+  r.neg = a.neg ^ b.neg;
+  if ((p[0] >> 63) == 0) {  // product in [1/4, 1/2): one bit left
+    for (int i = 0; i < N; ++i) p[i] = (p[i] << 1) | (p[i + 1] >> 63);
+    r.exp -= 1;
+  }
+  for (int i = 0; i < N; ++i) r.m[i] = p[i];
+  return r;
+}
+
+// Sum. The operand of smaller magnitude is aligned with one guard word; the
+// bits it loses below the guard word are below 2^(-64(N+1)) of the larger
+// operand, and the result is truncated to N words: relative error below
+// 2^(1-64N) when no more than 63 leading bits cancel.
+template <int N>
+inline mpf<N> mp_add(const mpf<N>& x, const mpf<N>& y) {
+  if (mp_is_zero(x)) return y;
+  if (mp_is_zero(y)) return x;
+  // a: the larger magnitude.
+  bool swap = false;
+  if (y.exp > x.exp) {
+    swap = true;
+  } else if (y.exp == x.exp) {
+    for (int i = 0; i < N; ++i) {
+      if (x.m[i] != y.m[i]) {
+        swap = y.m[i] > x.m[i];
+        break;
+      }
+    }
+  }
+  const mpf<N>& a = swap ? y : x;
+  const mpf<N>& b = swap ? x : y;
+  const int d = a.exp - b.exp;
+  mpf<N> r{};
+  r.neg = a.neg;
+  r.exp = a.exp;
+  if (d >= 64 * (N + 1)) {
+    return a;
+  }
+  u64 am[N + 1], bm[N + 1];
+  for (int i = 0; i < N; ++i) {
+    am[i] = a.m[i];
+    bm[i] = b.m[i];
+  }
+  am[N] = 0;
+  bm[N] = 0;
+  mp_shr<N + 1>(bm, d);
+  if (a.neg == b.neg) {
+    u64 carry = 0;
+    for (int i = N; i >= 0; --i) {
+      const u128 t = static_cast<u128>(am[i]) + bm[i] + carry;
+      am[i] = static_cast<u64>(t);
+      carry = static_cast<u64>(t >> 64);
+    }
+    if (carry) {
+      for (int i = N; i > 0; --i) am[i] = (am[i] >> 1) | (am[i - 1] << 63);
+      am[0] = (am[0] >> 1) | (u64{1} << 63);
+      r.exp += 1;
+    }
+    for (int i = 0; i < N; ++i) r.m[i] = am[i];
+    return r;
+  }
+  u64 borrow = 0;
+  for (int i = N; i >= 0; --i) {
+    const u64 ai = am[i], bi = bm[i];
+    const u64 t = ai - bi - borrow;
+    borrow = (ai < bi) || (ai - bi < borrow) ? 1 : 0;
+    am[i] = t;
+  }
+  // Normalise over the N+1 words, then keep N.
+  mpf<N + 1> w{};
+  for (int i = 0; i <= N; ++i) w.m[i] = am[i];
+  w.exp = r.exp;
+  mp_normalize(w);
+  if (w.m[0] == 0) return mp_zero<N>();
+  for (int i = 0; i < N; ++i) r.m[i] = w.m[i];
+  r.exp = w.exp;
+  return r;
+}
+
+template <int N>
+inline mpf<N> mp_neg(mpf<N> a) {
+  a.neg ^= 1;
+  return a;
+}
+
+template <int N>
+inline mpf<N> mp_sub(const mpf<N>& x, const mpf<N>& y) {
+  return mp_add(x, mp_neg(y));
+}
+
+// Quotient by a small positive integer d < 2^32: long division carried one
+// word further, then normalised; relative error below 2^(1-64N).
+template <int N>
+inline mpf<N> mp_div_small(const mpf<N>& a, u64 d) {
+  if (mp_is_zero(a)) return a;
+  u64 q[N + 1];
+  u64 rem = 0;
+  for (int i = 0; i <= N; ++i) {
+    const u64 cur = i < N ? a.m[i] : 0;
+    // rem < d < 2^32: split the word in halves so that every dividend fits
+    // in 64 bits (no 128-bit division, which would call into libgcc).
+    const u64 hi = (rem << 32) | (cur >> 32);
+    const u64 qh = hi / d;
+    rem = hi % d;
+    const u64 lo = (rem << 32) | (cur & 0xffffffffu);
+    const u64 ql = lo / d;
+    rem = lo % d;
+    q[i] = (qh << 32) | ql;
+  }
+  mpf<N + 1> w{};
+  for (int i = 0; i <= N; ++i) w.m[i] = q[i];
+  w.exp = a.exp;
+  mp_normalize(w);
+  mpf<N> r{};
+  for (int i = 0; i < N; ++i) r.m[i] = w.m[i];
+  r.exp = w.exp;
+  r.neg = a.neg;
+  return r;
+}
+
+// Multiplication by 2^k (exact).
+template <int N>
+inline mpf<N> mp_ldexp(mpf<N> a, int k) {
+  if (!mp_is_zero(a)) a.exp += k;
+  return a;
+}
+
+// Reciprocal of a nonzero value: Newton's iteration y' = y + y(1 - a y) from
+// the double reciprocal of a's leading bits. Each step squares the relative
+// error (2^-52, 2^-104, 2^-208, ...) up to the working precision; the result
+// is within about 2^(4-64N) of 1/a.
+template <int N>
+inline mpf<N> mp_recip(const mpf<N>& a) {
+  // a = 0.m * 2^exp with 0.m in [1/2, 1); take the top 53 bits of 0.m as a
+  // double in [1/2, 1) and invert it in double precision.
+  const double lead = static_cast<double>(a.m[0] >> 11) * 0x1p-53;
+  mpf<N> y = mp_from_double<N>(1.0 / lead);
+  y.exp -= a.exp;
+  y.neg = a.neg;
+  const mpf<N> one = mp_from_double<N>(1.0);
+  // Steps until the error 2^-52 has been squared past 64N bits.
+  for (int bits = 52; bits < 64 * N + 8; bits *= 2) {
+    const mpf<N> e = mp_sub(one, mp_mul(a, y));
+    y = mp_add(y, mp_mul(y, e));
+  }
+  return y;
+}
+
+// Rounds a nonzero value whose magnitude lies in the normal range of double
+// to the nearest double, ties to even.
+template <int N>
+inline double mp_to_double(const mpf<N>& a) {
+  if (mp_is_zero(a)) return 0.0;
+  // 0.m * 2^exp = 1.f * 2^(exp-1): the top bit of m[0] is the leading 1,
+  // the next 52 bits the fraction, then the rounding bit and the sticky bits.
+  u64 mant = a.m[0] >> 11;  // 53 bits
+  const u64 rest = a.m[0] & 0x7ff;
+  bool sticky = (rest & 0x3ff) != 0;
+  for (int i = 1; i < N; ++i) sticky = sticky || a.m[i] != 0;
+  const bool round = (rest >> 10) != 0;
+  int e = a.exp - 1;
+  if (round && (sticky || (mant & 1))) {
+    ++mant;
+    if (mant >> 53) {
+      mant >>= 1;
+      ++e;
+    }
+  }
+  const u64 u = (static_cast<u64>(a.neg) << 63) | (static_cast<u64>(e + 1023) << 52) |
+                (mant & ((u64{1} << 52) - 1));
+  return double_of(u);
+}
+
+}  // namespace kalu7_elem
+
+#endif

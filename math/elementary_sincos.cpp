@@ -1,0 +1,391 @@
+// Correctly rounded sine and cosine.
+//
+// Fast path, for every finite x with |x| >= 2^-27:
+//   1. Reduction: x = k * pi/128 + r with k an integer and |r| <= pi/256 (to
+//      within rounding), r as a double-double rh + rl. Up to |x| < 1600 the
+//      reduction is Cody-Waite with pi/128 in three pieces; beyond, it is
+//      Payne-Hanek on the bits of 2/pi with 64-bit integer arithmetic.
+//   2. With k = 64q + j (0 <= j < 64), sin x and cos x are +-sin(j pi/128 + r)
+//      or +-cos(j pi/128 + r), chosen by the quadrant q. Both have the form
+//          y = A cos r + B sin r
+//      with (A, B) = (sin a, cos a) or (cos a, -sin a), a = j pi/128, read from
+//      a table of double-doubles; cos r - 1 and sin r - r are short Taylor
+//      polynomials evaluated in double.
+//   3. A rounding test: the result is returned when the error bound proves
+//      that it rounds correctly (about 1 call in 1000 fails it).
+// Accurate path: the argument is reduced modulo pi/2 with enough bits of 2/pi
+// to keep 190 significant bits of the remainder, and sine and cosine are
+// summed from their Taylor series in 192-bit arithmetic (mpf<3>): the result
+// is within about 2^-185 of the exact value, far closer than any double
+// argument's sine or cosine comes to a rounding boundary (the hardest known
+// cases need about 2^-120).
+#include "math/elementary.h"
+
+#include "math/elementary_impl.h"
+#include "math/elementary_tables.h"
+#include "math/fp_check.h"
+
+#include <cfloat>
+
+namespace kalu7_elem {
+namespace {
+
+// Taylor coefficients, each rounded to nearest by the compiler's IEEE
+// division: sin r = r + r*z*(S3 + z*(S5 + z*(S7 + z*S9))) + O(r^11), and
+// cos r = 1 + z*(C2 + z*(C4 + z*(C6 + z*C8))) + O(r^10), z = r^2. For
+// |r| <= 0.0123 the omitted terms are below 2^-88 |r| and 2^-85.
+constexpr double S3 = -1.0 / 6.0;
+constexpr double S5 = 1.0 / 120.0;
+constexpr double S7 = -1.0 / 5040.0;
+constexpr double S9 = 1.0 / 362880.0;
+constexpr double C2 = -0.5;
+constexpr double C4 = 1.0 / 24.0;
+constexpr double C6 = -1.0 / 720.0;
+constexpr double C8 = 1.0 / 40320.0;
+
+// Relative error bound of the fast path, against |s| (the leading double of
+// the result): see eval_fast.
+constexpr double FAST_ERR = 0x1p-62;
+
+// The largest |x| reduced by Cody-Waite: k = round(x * 128/pi) then stays
+// below 2^16, where k * PIO128_C1 and k * PIO128_C2 are exact.
+constexpr double CW_LIMIT = 1600.0;
+
+struct fast_reduced {
+  double rh, rl;  // r = rh + rl
+  unsigned k;     // k mod 256 (two's complement)
+};
+
+// The product of a 53-bit integer m with NW consecutive 64-bit words of 2/pi,
+// starting at word i0, as NW + 1 little-endian words.
+template <int NW>
+void mul_two_over_pi(u64 m, int i0, u64* out) {
+  u64 carry = 0;
+  for (int j = 0; j < NW; ++j) {
+    const u128 t = static_cast<u128>(m) * TWO_OVER_PI[i0 + NW - 1 - j] + carry;
+    out[j] = static_cast<u64>(t);
+    carry = static_cast<u64>(t >> 64);
+  }
+  out[NW] = carry;
+}
+
+// Bits [pos, pos + 64) of a little-endian word array of n words (zeros
+// beyond its top).
+inline u64 window64(const u64* w, int n, int pos) {
+  const int i = pos / 64, b = pos % 64;
+  const u64 lo = i < n ? w[i] : 0;
+  const u64 hi = i + 1 < n ? w[i + 1] : 0;
+  return b ? (lo >> b) | (hi << (64 - b)) : lo;
+}
+
+// x = m * 2^e with m an integer below 2^53; x finite and nonzero.
+inline void decompose(double ax, u64* m, int* e) {
+  const u64 u = bits_of(ax);
+  const int be = static_cast<int>((u >> 52) & 0x7ff);
+  const u64 f = u & ((u64{1} << 52) - 1);
+  if (be == 0) {
+    *m = f;
+    *e = -1074;
+  } else {
+    *m = f | (u64{1} << 52);
+    *e = be - 1075;
+  }
+}
+
+// Payne-Hanek for the fast path, |x| >= CW_LIMIT: x * 128/pi = x * (2/pi) * 64
+// is formed as m * 2^(e+6) times four words of 2/pi, the first word chosen so
+// that every earlier word only adds multiples of 2^8 (which do not change
+// k mod 256). The product's binary point then sits at bit b, 184 < b <= 248,
+// so the words after the fourth add less than 2^53 * 2^-b < 2^-131 to the
+// fraction. Of the fraction, 128 bits are kept: f is exact to 2^-127, and
+// r = f * pi/128 to 2^-132 absolute plus 2^-103 relative.
+fast_reduced reduce_payne_hanek_fast(double ax) {
+  u64 m;
+  int e;
+  decompose(ax, &m, &e);
+  const int ep = e + 6;
+  const int i0 = ep >= 8 ? (ep - 8) / 64 : 0;
+  u64 p[5];
+  mul_two_over_pi<4>(m, i0, p);
+  const int b = 64 * (i0 + 4) - ep;
+  unsigned k = static_cast<unsigned>(window64(p, 5, b) & 0xff);
+  u128 f = (static_cast<u128>(window64(p, 5, b - 64)) << 64) | window64(p, 5, b - 128);
+  bool neg = false;
+  if (f >> 127) {  // fraction >= 1/2: round k up, f becomes f - 1
+    k = (k + 1) & 0xff;
+    f = -f;  // 2^128 - f, the magnitude of f - 1
+    neg = true;
+  }
+  // f/2^128 as a double-double fh + fl (truncated, error < 2^-106 |f|).
+  // |f| >= 2^-63 / 2^128 for every double (no double lies closer than about
+  // 2^-61 to a multiple of pi/2), so f is never zero.
+  const u64 fhi = static_cast<u64>(f >> 64), flo = static_cast<u64>(f);
+  const int lz = fhi ? clz64(fhi) : 64 + clz64(flo);
+  const u128 fn = f << lz;
+  const double fh = static_cast<double>(static_cast<u64>(fn >> 75)) * pow2(-53 - lz);
+  const double fl =
+      static_cast<double>(static_cast<u64>(fn >> 22) & ((u64{1} << 53) - 1)) * pow2(-106 - lz);
+  const dd p0 = two_prod(fh, PIO128.hi);
+  const double plo = p0.lo + (fh * PIO128.lo + fl * PIO128.hi);
+  const dd r = fast_two_sum(p0.hi, plo);
+  fast_reduced out;
+  out.rh = neg ? -r.hi : r.hi;
+  out.rl = neg ? -r.lo : r.lo;
+  out.k = k;
+  return out;
+}
+
+// The fast reduction of any finite x with |x| >= 2^-27.
+//
+// Cody-Waite, |x| < CW_LIMIT: k = round(x * 128/pi), so |k| < 2^16.
+//   r1 = x - k*C1 is exact: k*C1 is exact (16 + 37 bits) and a multiple of
+//        2^-42, and |r1| <= 2^-7.3 is a multiple of ulp(x) >= 2^-60, so it
+//        needs at most 53 bits (k = 0 gives r1 = x).
+//   r1 - k*C2 is formed exactly by two_sum (k*C2 exact), k*C3 exactly by
+//   two_prod; the remaining sum of four terms is rounded to a double-double,
+//   with an error below 2^-104 |r| + 2^-150.
+//   The pieces leave pi/128 - C1 - C2 - C3 < 2^-136, so k times it is below
+//   2^-120: r is within 2^-120 + 2^-104 |r| of x - k pi/128.
+fast_reduced reduce_fast(double x) {
+  const double ax = fabs_(x);
+  if (ax >= CW_LIMIT) {
+    fast_reduced r = reduce_payne_hanek_fast(ax);
+    if (x < 0) {
+      r.rh = -r.rh;
+      r.rl = -r.rl;
+      r.k = (256 - r.k) & 0xff;
+    }
+    return r;
+  }
+  const double t = x * INV_PIO128;
+  const double kd = (t + 0x1.8p52) - 0x1.8p52;  // nearest integer, |t| < 2^16
+  const double r1 = x - kd * PIO128_C1;
+  const dd r2 = two_sum(r1, -(kd * PIO128_C2));
+  const dd p3 = two_prod(kd, PIO128_C3);
+  const dd s = two_sum(r2.hi, -p3.hi);
+  const double lo = s.lo + (r2.lo - p3.lo);
+  const dd r = fast_two_sum(s.hi, lo);
+  fast_reduced out;
+  out.rh = r.hi;
+  out.rl = r.lo;
+  out.k = static_cast<unsigned>(static_cast<long long>(kd)) & 0xff;
+  return out;
+}
+
+// y = A cos r + B sin r for the table's A = (ah, al), B = (bh, bl), and r.
+// Returns false when the rounding test fails.
+//
+// With z = rh^2, pc ~ cos rh - 1 ~ -z/2 and ps ~ (sin rh - rh)/rh ~ -z/6,
+//   y = A + B rh + A pc + B rh ps + rl (B cos rh - A sin rh) + (A_lo, B_lo terms)
+// The leading sum ah + fl(bh*rh) is exact (two_prod, then fast_two_sum: |ah|
+// >= |bh rh| for every table entry, or ah = 0). Everything else goes into
+// one double "low" of size about 2^-13.7 |A| + 2^-15.3 |B r| + 2 ulp(s).
+// Error, in units of u = 2^-53:
+//   pc: z rounded (1u), Horner rounding (2u) and the omitted terms (2^-85):
+//       A*pc is off by about 4u * 2^-13.7 |A| = 2^-64.7 |A|;
+//   B rh ps: formed as fl(bh*rh) * ps with ps off by 4u: 6u * 2^-15.3 |B r|;
+//   rl term: its linearisation drops rl * r^2 * |A| / 6, below 2^-73 |y|;
+//   the sum "low": 6 additions, each off by u * |low|: 2^-63.8 |A| at most;
+//   the table entries are within 2^-106 relative, r within 2^-104 |r| +
+//   2^-120 (Cody-Waite) or 2^-103 |r| + 2^-132 (Payne-Hanek).
+// Altogether below 2^-63.2 |A| + 2^-65.7 |B r| + 2^-119. With |A| <= 2|s| and
+// |B r| <= 1.01 |s| for every table row (|s| >= 0.0122 unless A = 0), and
+// |r| >= 2^-40 when A = 0 (the caller checks), this is below 2^-62 |s|.
+bool eval_fast(double ah, double al, double bh, double bl, double rh, double rl, double* out) {
+  const double z = rh * rh;
+  const double ps = z * (S3 + z * (S5 + z * (S7 + z * S9)));
+  const double pc = z * (C2 + z * (C4 + z * (C6 + z * C8)));
+  const dd p = two_prod(bh, rh);
+  const dd s = fast_two_sum(ah, p.hi);
+  const double lin = rl * ((bh + bh * pc) - ah * rh);
+  const double low = s.lo + (p.lo + (al + (bl * rh + (lin + (p.hi * ps + ah * pc)))));
+  return round_test(s.hi, low, FAST_ERR * fabs_(s.hi), out);
+}
+
+// Evaluates sin x (want_cos = false) or cos x from the fast reduction;
+// returns false when the accurate path is needed.
+bool sincos_fast(const fast_reduced& r, bool want_cos, double* out) {
+  unsigned k = r.k;
+  if (want_cos) k = (k + 64) & 0xff;  // cos x = sin(x + pi/2)
+  const unsigned q = k >> 6, j = k & 63;
+  const double* t = SINCOS_PIO128[j];
+  // sin(a + r) = sin a cos r + cos a sin r; cos(a + r) = cos a cos r - sin a sin r
+  double ah, al, bh, bl;
+  if ((q & 1) == 0) {
+    ah = t[0], al = t[1], bh = t[2], bl = t[3];
+  } else {
+    ah = t[2], al = t[3], bh = -t[0], bl = -t[1];
+  }
+  // With A = 0 the result is +-sin r: its relative error is that of r, which
+  // the reductions bound only in absolute terms; a tiny r goes to the
+  // accurate path (about 1 call in 2^33 for uniform arguments).
+  if (ah == 0 && fabs_(r.rh) < 0x1p-40) return false;
+  double y;
+  if (!eval_fast(ah, al, bh, bl, r.rh, r.rl, &y)) return false;
+  *out = (q & 2) ? -y : y;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Accurate path.
+
+constexpr int NA = 3;  // 192-bit significands
+using mp = mpf<NA>;
+
+// Reduction modulo pi/2 for the accurate path: x = (4n + q) pi/2 + r with
+// |r| <= pi/4, r as mp. For |x| < pi/4, r = x.
+// Otherwise x * 2/pi is formed from m * 2^e times NA + 3 = 6 words of 2/pi,
+// the first chosen so that earlier words only add multiples of 4. The binary
+// point then lies at bit b > 318 of the product, so the omitted words add less
+// than 2^53 * 2^-b < 2^-265 to the fraction; 256 bits of fraction are kept.
+// No double comes closer than 2^-62 (in units of pi/2) to a multiple of pi/2,
+// so at least 192 significant bits of the fraction survive. r = f * pi/2 is
+// then within 2^-188 |r|.
+int reduce_accurate(double x, mp* r) {
+  const double ax = fabs_(x);
+  if (ax < 0x1.921fb54442d18p-1) {
+    *r = mp_from_double<NA>(x);
+    return 0;
+  }
+  constexpr int NW = NA + 3;
+  u64 m;
+  int e;
+  decompose(ax, &m, &e);
+  const int i0 = e >= 2 ? (e - 2) / 64 : 0;
+  u64 p[NW + 1];
+  mul_two_over_pi<NW>(m, i0, p);
+  const int b = 64 * (i0 + NW) - e;
+  int q = static_cast<int>(window64(p, NW + 1, b) & 3);
+  // 256 fraction bits, most significant word first.
+  u64 f[4];
+  for (int i = 0; i < 4; ++i) f[i] = window64(p, NW + 1, b - 64 * (i + 1));
+  int neg = 0;
+  if (f[0] >> 63) {  // fraction >= 1/2: q + 1 and f - 1 (negated)
+    q = (q + 1) & 3;
+    neg = 1;
+    u64 borrow = 0;
+    for (int i = 3; i >= 0; --i) {
+      const u64 v = 0 - f[i] - borrow;
+      borrow = (f[i] != 0 || borrow) ? 1 : 0;
+      f[i] = v;
+    }
+  }
+  mpf<4> fm{};
+  for (int i = 0; i < 4; ++i) fm.m[i] = f[i];
+  fm.exp = 0;
+  mp_normalize(fm);
+  mp fr{};
+  for (int i = 0; i < NA; ++i) fr.m[i] = fm.m[i];
+  fr.exp = fm.exp;
+  fr.neg = neg;
+  *r = mp_mul(fr, mp_from_const<NA>(PIO2_MP));
+  if (x < 0) {
+    r->neg ^= 1;
+    q = (4 - q) & 3;
+  }
+  return q;
+}
+
+// sin r and cos r for |r| <= pi/4 from their Taylor series. The terms are
+// formed one from the next (t_k = t_{k-1} * r^2 / ((2k)(2k+1))), each step
+// off by at most 2^-190 relative; as they shrink by at least a factor of
+// 4, the sums are within about 2^-188 of sin r and cos r.
+void sin_cos_series(const mp& r, mp* s, mp* c) {
+  const mp z = mp_mul(r, r);
+  mp term = r, sum = r;
+  for (u64 k = 1;; ++k) {
+    term = mp_div_small(mp_mul(term, z), (2 * k) * (2 * k + 1));
+    if (mp_is_zero(term) || term.exp < sum.exp - 64 * NA - 4) break;
+    sum = (k & 1) ? mp_sub(sum, term) : mp_add(sum, term);
+  }
+  *s = sum;
+  term = mp_from_double<NA>(1.0);
+  sum = term;
+  for (u64 k = 1;; ++k) {
+    term = mp_div_small(mp_mul(term, z), (2 * k - 1) * (2 * k));
+    if (mp_is_zero(term) || term.exp < sum.exp - 64 * NA - 4) break;
+    sum = (k & 1) ? mp_sub(sum, term) : mp_add(sum, term);
+  }
+  *c = sum;
+}
+
+double from_quadrant(const mp& s, const mp& c, int q) {
+  switch (q & 3) {
+    case 0: return mp_to_double(s);
+    case 1: return mp_to_double(c);
+    case 2: return mp_to_double(mp_neg(s));
+    default: return mp_to_double(mp_neg(c));
+  }
+}
+
+double sin_accurate(double x) {
+  mp r, s, c;
+  const int q = reduce_accurate(x, &r);
+  sin_cos_series(r, &s, &c);
+  return from_quadrant(s, c, q);
+}
+
+double cos_accurate(double x) {
+  mp r, s, c;
+  const int q = reduce_accurate(x, &r);
+  sin_cos_series(r, &s, &c);
+  return from_quadrant(s, c, q + 1);
+}
+
+// |x| < 2^-26: sin x = x (1 - d) with 0 < d < x^2/6 < 2^-54.5, while the
+// doubles nearest x lie at least 2^-54 |x| away on either side (exactly that
+// below a power of two): x is the correctly rounded result. Subnormals and
+// zeros included (their sine is even closer to them).
+constexpr double SIN_TINY = 0x1p-26;
+// |x| < 2^-27: cos x = 1 - d with 0 < d < 2^-55, and the double below 1 is
+// 1 - 2^-53: the correctly rounded result is 1.
+constexpr double COS_TINY = 0x1p-27;
+
+}  // namespace
+}  // namespace kalu7_elem
+
+using namespace kalu7_elem;
+
+extern "C" {
+
+double cr_sin(double x) {
+  const double ax = fabs_(x);
+  if (!(ax <= DBL_MAX)) return x - x;  // NaN stays NaN; sin(+-inf) = NaN
+  if (ax < SIN_TINY) return x;
+  double y;
+  if (sincos_fast(reduce_fast(x), false, &y)) return y;
+  return sin_accurate(x);
+}
+
+double cr_cos(double x) {
+  const double ax = fabs_(x);
+  if (!(ax <= DBL_MAX)) return x - x;
+  if (ax < COS_TINY) return 1.0;
+  double y;
+  if (sincos_fast(reduce_fast(x), true, &y)) return y;
+  return cos_accurate(x);
+}
+
+void cr_sincos(double x, double* s, double* c) {
+  const double ax = fabs_(x);
+  if (!(ax <= DBL_MAX)) {
+    *s = x - x;
+    *c = x - x;
+    return;
+  }
+  if (ax < COS_TINY) {
+    *s = x;
+    *c = 1.0;
+    return;
+  }
+  const fast_reduced r = reduce_fast(x);
+  double y;
+  if (ax < SIN_TINY) {
+    *s = x;
+  } else {
+    *s = sincos_fast(r, false, &y) ? y : sin_accurate(x);
+  }
+  *c = sincos_fast(r, true, &y) ? y : cos_accurate(x);
+}
+
+}  // extern "C"
