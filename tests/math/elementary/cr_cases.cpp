@@ -52,6 +52,35 @@ double near_half_pi_multiple(Rng& r, double k) {
   return from_bits(u);
 }
 
+// x moved by a random number of units in the last place in [-n, n] (within
+// its sign: never across zero).
+double ulps_away(Rng& r, double x, std::int64_t n) {
+  std::uint64_t u;
+  std::memcpy(&u, &x, sizeof u);
+  const std::int64_t steps = r.between(-n, n);
+  const std::uint64_t mag = u & 0x7fffffffffffffffu;
+  if (steps < 0 && mag < static_cast<std::uint64_t>(-steps)) return x;
+  return from_bits(u + static_cast<std::uint64_t>(steps));
+}
+
+// A log-uniform integer in [1, 2^bits).
+double log_uniform_int(Rng& r, int bits) {
+  const int b = static_cast<int>(r.between(0, bits - 1));
+  return static_cast<double>((r.next() >> (63 - b)) | 1);
+}
+
+// The double nearest j * pi / 256.
+double pi_multiple_256(double j) {
+  mpfr_t t;
+  mpfr_init2(t, 200);
+  mpfr_const_pi(t, MPFR_RNDN);
+  mpfr_mul_d(t, t, j, MPFR_RNDN);
+  mpfr_div_2ui(t, t, 8, MPFR_RNDN);
+  const double x = mpfr_get_d(t, MPFR_RNDN);
+  mpfr_clear(t);
+  return x;
+}
+
 // ---- sin, cos, sincos -------------------------------------------------------
 
 Case trig_tiny(Rng& r, std::size_t) { return {with_sign(r, magnitude(r, 1, B(-27))), 0}; }
@@ -65,6 +94,19 @@ Case trig_near_half_pi(Rng& r, std::size_t) {
   const double k = static_cast<double>((r.next() >> (63 - bits_k)) | 1);
   return {with_sign(r, near_half_pi_multiple(r, k)), 0};
 }
+// Where an evaluation by tables switches: next to multiples of pi/256 (table
+// points and the midpoints between them, where the reduction's quotient
+// rounds one way or the other) up to 2^18 pi/256, and next to the limits
+// between argument ranges (pi/4, and the magnitudes where reductions change).
+Case trig_edges(Rng& r, std::size_t) {
+  static const double limits[] = {0x1.921fb54442d18p-1, 0x1p-26, 0x1p-27, 1600.0, 0x1p16, 0x1p20, 0x1p26, 0x1p53};
+  double x;
+  if (r.below(8) == 0)
+    x = ulps_away(r, limits[r.below(sizeof limits / sizeof limits[0])], 1 << 12);
+  else
+    x = ulps_away(r, pi_multiple_256(log_uniform_int(r, 18)), 8);
+  return {with_sign(r, x), 0};
+}
 Case trig_huge(Rng& r, std::size_t) { return {with_sign(r, magnitude(r, B(31), 2046)), 0}; }
 Case trig_bits(Rng& r, std::size_t) { return {any_bits(r), 0}; }
 
@@ -75,6 +117,20 @@ Case atan_unit(Rng& r, std::size_t) { return {with_sign(r, r.unit()), 0}; }
 Case atan_moderate(Rng& r, std::size_t) { return {with_sign(r, 16 * r.unit()), 0}; }
 Case atan_exponents(Rng& r, std::size_t) { return {with_sign(r, magnitude(r, B(-27), B(60))), 0}; }
 Case atan_huge(Rng& r, std::size_t) { return {with_sign(r, magnitude(r, B(60), 2046)), 0}; }
+// Next to multiples of 1/128 in (0, 2] and their reciprocals, and next to
+// 2^-27, 1 and 2^53.
+Case atan_edges(Rng& r, std::size_t) {
+  static const double limits[] = {0x1p-27, 0x1p-26, 1.0, 0x1p53, 0x1p52};
+  double x;
+  const auto pick = r.below(8);
+  if (pick == 0) {
+    x = ulps_away(r, limits[r.below(sizeof limits / sizeof limits[0])], 1 << 12);
+  } else {
+    x = ulps_away(r, static_cast<double>(r.between(1, 256)) / 128.0, 8);
+    if (pick >= 5) x = 1.0 / x;
+  }
+  return {with_sign(r, x), 0};
+}
 Case atan_bits(Rng& r, std::size_t) { return {any_bits(r), 0}; }
 
 // ---- acos -------------------------------------------------------------------
@@ -89,6 +145,12 @@ Case acos_near_one(Rng& r, std::size_t) {
 }
 Case acos_near_minus_one(Rng& r, std::size_t) { return {-acos_near_one(r, 0).a, 0}; }
 Case acos_small(Rng& r, std::size_t) { return {with_sign(r, magnitude(r, 0, B(-1))), 0}; }
+// Next to +-1/2 and the other limits between argument ranges.
+Case acos_edges(Rng& r, std::size_t) {
+  static const double limits[] = {0.5, 0x1p-55, 0x1p-54, 0x1p-27, 0x1p-26, 0x1.fffffffffffffp-1};
+  const double x = ulps_away(r, limits[r.below(sizeof limits / sizeof limits[0])], 1 << 16);
+  return {with_sign(r, x > 1.0 ? 1.0 : x), 0};
+}
 Case acos_bits(Rng& r, std::size_t) {
   // Random patterns, half of them folded into [-1, 1].
   double x = any_bits(r);
@@ -130,6 +192,25 @@ Case atan2_steep(Rng& r, std::size_t) {
     x = t;
   }
   return {with_sign(r, y), with_sign(r, x)};
+}
+// Exponent gaps next to where y / x stops mattering against 1 (about 2^56 in
+// either direction), and quotients next to 2^-1022, where subnormal results
+// begin.
+Case atan2_edges(Rng& r, std::size_t) {
+  const int ex = static_cast<int>(r.between(60, 1986));
+  const double x = with_sign(r, magnitude(r, ex, ex));
+  double y;
+  if (r.coin()) {
+    const int gap = static_cast<int>(r.between(50, 62));
+    const int ey = r.coin() ? ex + gap : ex - gap;
+    y = magnitude(r, ey, ey);
+  } else {
+    const double xa = magnitude(r, B(0), B(0));  // [1, 2)
+    const int e = static_cast<int>(r.between(0, 3));
+    y = ulps_away(r, xa * 0x1p-1022 * (e == 0 ? 1.0 : 0.5 * e), 4);
+    return {with_sign(r, y), r.below(4) == 0 ? -xa : xa};
+  }
+  return {with_sign(r, y), x};
 }
 Case atan2_bits(Rng& r, std::size_t) {
   const double y = any_bits(r);
@@ -181,6 +262,7 @@ const std::vector<Family>& families() {
       {Group::trig, "moderate", 1000000, 0x5117004, trig_moderate},
       {Group::trig, "medium", 500000, 0x5117005, trig_medium},
       {Group::trig, "near_half_pi_multiples", 800000, 0x5117006, trig_near_half_pi},
+      {Group::trig, "edges", 400000, 0x5117009, trig_edges},
       {Group::trig, "huge", 500000, 0x5117007, trig_huge},
       {Group::trig, "bits", 400000, 0x5117008, trig_bits},
       {Group::atan, "tiny", 300000, 0xa7a9001, atan_tiny},
@@ -188,17 +270,20 @@ const std::vector<Family>& families() {
       {Group::atan, "moderate", 800000, 0xa7a9003, atan_moderate},
       {Group::atan, "exponents", 1000000, 0xa7a9004, atan_exponents},
       {Group::atan, "huge", 300000, 0xa7a9005, atan_huge},
+      {Group::atan, "edges", 300000, 0xa7a9007, atan_edges},
       {Group::atan, "bits", 400000, 0xa7a9006, atan_bits},
       {Group::acos, "uniform", 1400000, 0xac05001, acos_uniform},
       {Group::acos, "near_one", 600000, 0xac05002, acos_near_one},
       {Group::acos, "near_minus_one", 600000, 0xac05003, acos_near_minus_one},
       {Group::acos, "small", 400000, 0xac05004, acos_small},
+      {Group::acos, "edges", 300000, 0xac05006, acos_edges},
       {Group::acos, "bits", 200000, 0xac05005, acos_bits},
       {Group::atan2, "exponents", 1000000, 0xa7a2001, atan2_exponents},
       {Group::atan2, "moderate", 800000, 0xa7a2002, atan2_moderate},
       {Group::atan2, "near_ratio", 800000, 0xa7a2003, atan2_near_ratio},
       {Group::atan2, "subnormal_result", 500000, 0xa7a2004, atan2_subnormal_result},
       {Group::atan2, "steep", 200000, 0xa7a2005, atan2_steep},
+      {Group::atan2, "edges", 300000, 0xa7a2007, atan2_edges},
       {Group::atan2, "bits", 400000, 0xa7a2006, atan2_bits},
   };
   return all;
