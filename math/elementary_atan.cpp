@@ -5,11 +5,13 @@
 //   atan x    = atan(|x|/1)               or pi/2 - atan(1/|x|), sign of x
 //   atan2 y x = atan(|y|/|x|), pi - atan(|y|/|x|), pi/2 -+ atan(|x|/|y|), sign of y
 //   acos x    = atan2(sqrt(1 - x^2), x)
-// Fast path of the core: with c = i/64 the nearest 64th to n/d,
+// Fast path of the core: q = n/d as a double-double, c = i/64 the nearest
+// 64th, and atan q = atan(c + h) from a Taylor expansion about c of degree 10
+// (a table row per c), then the rounding test. It is short on purpose: one
+// division and no dependent chain of double-double operations.
+// Second phase (about 1 call in 500): with the same c,
 //   atan(n/d) = atan(c) + atan(t),  t = (n - c d) / (d + c n),  |t| <= 2^-7,
-// t as a double-double (c has at most 7 significant bits, so c times a split
-// half of n or d is exact), atan(c) from a table of double-doubles, atan(t)
-// from a Taylor polynomial of degree 9, then the rounding test.
+// every step in double-double, within 2^-94.
 // Accurate path: the same reduction and series in 256-bit arithmetic
 // (mpf<4>), within about 2^-245 of the exact value. Two-argument arc tangents
 // have far more arguments than one-argument functions (about 2^113 distinct
@@ -26,16 +28,6 @@
 namespace kalu7_elem {
 namespace {
 
-// atan t = t + t*z*(A3 + z*(A5 + z*(A7 + z*A9))) + O(t^11), z = t^2; for
-// |t| <= 2^-7 the omitted terms are below 2^-73.5 |t|.
-constexpr double A3 = -1.0 / 3.0;
-constexpr double A5 = 1.0 / 5.0;
-constexpr double A7 = -1.0 / 7.0;
-constexpr double A9 = 1.0 / 9.0;
-
-// Relative error bound of the fast core, against |s|: see atan_fast.
-constexpr double FAST_ERR = 0x1p-63;
-
 constexpr int NA = 4;  // 256-bit significands on the accurate path
 using mp = mpf<NA>;
 
@@ -47,58 +39,94 @@ struct atan_args {
   double sb;              // +1 or -1
 };
 
-// Fast core: stores the correctly rounded angle and returns true, or returns
-// false (with the table index in *index) when the rounding test fails.
-//
-// Requirements: d in [2^-1, 2^53], n >= 2^-57 d, so that every split, product
-// and quotient below stays in the normal range.
-//
-// Error (u = 2^-53):
-//   t: num and den are double-doubles within 2^-104 |d| (the two_sums are
-//      exact, the remaining low sums are rounded once or twice), and the
-//      quotient th + tl is within 2^-103 |t| + 2^-104: below 2^-100 |y|.
-//   atan t = th + tl (1 - z) + th*pa: pa ~ -z/3 <= 2^-15.6 is off by about
-//      5u (z, coefficient A3, Horner) and by the omitted terms (2^-73.5 |t|),
-//      so th*pa by 6u * 2^-15.6 |t| = 2^-66 |t|.
-//   K = B + sb atan(c) is within 2^-105 |K|; the leading sum K_hi + th is
-//   exact (|K_hi| >= |th|, or K = 0), and the four roundings of the low sum
-//   add at most 4u (2^-52 |s| + 2^-15 |t|).
-// |t| <= |y| in every case (|t| <= 2^-7 while y >= atan(1/64) - 2^-7 when
-// i > 0 or B > 0, and y ~ t when both are 0), so the total is below 2^-65 |s|.
-bool atan_fast(const atan_args& a, double* out, int* index) {
-  const double q0 = a.nh / a.dh;
-  const int i = static_cast<int>(q0 * 64.0 + 0.5);  // 0 <= q0 <= 1 (+ rounding)
+// q = n/d as a double-double: qh = RN(nh/dh) and the exact remainder
+// nh - qh dh (two_prod, then Sterbenz for nh - p.hi); within 2^-104 |q|.
+// Requirements (every caller meets them): d in [2^-1, 2^53] and n >= 2^-57 d,
+// so that every split, product and quotient here and below stays normal.
+inline dd quotient(const atan_args& a) {
+  const double qh = a.nh / a.dh;
+  const dd p = two_prod(qh, a.dh);
+  const double ql = (((a.nh - p.hi) - p.lo) + (a.nl - qh * a.dl)) / a.dh;
+  return {qh, ql};
+}
+
+// Relative error bound of the fast core, against |s| (see atan_fast).
+constexpr double FAST_ERR = 0x1p-63;
+
+// Fast core, given q = n/d in [0, 1] as a double-double. With c = i/64 the
+// nearest 64th and h = q - c (|h| <= 2^-7; qh - c is exact, both being
+// multiples of ulp(qh) and |qh - c| small), atan q is the Taylor expansion
+//   atan(c + h) = atan c + a1 h + P(h),  P(h) = h^2 (a2 + a3 h + ... + a10 h^8)
+// read from ATAN_POLY; the omitted terms are below 2^-73.5 |y| (|a_k| <= 1/k).
+// The low part of h, below 2^-53 |q|, enters through the derivative
+// a1 + 2 a2 h + 3 a3 h^2 (the next term is below 2^-74 |y|).
+// Sum: K = B + sb atan c (two_sum, within 2^-105 |K|), then K_hi + sb a1 h
+// (exact two_prod, exact fast_two_sum: |K_hi| >= |a1 h| or K = 0), then + sb P
+// (exact fast_two_sum: |P| < 2^-13 |s1|); the remaining low terms are of the
+// order of an ulp and add below 2^-104 |y| in rounding.
+// Error: P is off by about 4.2u (u = 2^-53: h^2, Estrin's roundings, h^2 Q,
+// and the rounding of the a_k), and |P| <= 2^-13 |y| (the worst row, i = 1:
+// |a2| = 2^-6, h^2 <= 2^-14, y >= 2^-7): below 2^-64.3 |y|. With the
+// truncation and the low terms, below 2^-64 |y| <= 2^-63 |s|.
+bool atan_fast(const atan_args& a, dd q, double* out, int* index) {
+  const int i = static_cast<int>(q.hi * 64.0 + 0.5);
   *index = i;
-  double th, tl;
+  const double* t = ATAN_POLY[i];
+  const double h = q.hi - i * (1.0 / 64.0);
+  const double h2 = h * h;
+  const double h4 = h2 * h2;
+  const double q01 = t[4] + t[5] * h, q23 = t[6] + t[7] * h;
+  const double q45 = t[8] + t[9] * h, q67 = t[10] + t[11] * h;
+  const double p = h2 * ((q01 + h2 * q23) + h4 * ((q45 + h2 * q67) + h4 * t[12]));
+  const double dp = t[2] + h * (2.0 * t[4] + 3.0 * t[5] * h);
+  const dd k = two_sum(a.bh, a.sb * t[0]);
+  const double kl = k.lo + (a.bl + a.sb * t[1]);
+  const dd lin = two_prod(t[2], h);
+  const dd s1 = fast_two_sum(k.hi, a.sb * lin.hi);
+  const dd s2 = fast_two_sum(s1.hi, a.sb * p);
+  const double low = s2.lo + (s1.lo + (kl + a.sb * (lin.lo + (t[3] * h + dp * q.lo))));
+  return round_test(s2.hi, low, FAST_ERR * fabs_(s2.hi), out);
+}
+
+// Second phase, for the calls whose fast result fails the rounding test:
+// t = (n - c d) / (d + c n) as a double-double (c has at most 7 significant
+// bits, so c times a split half of n or d is exact; num and den are within
+// 2^-104 |d|, t within 2^-103), then atan t = t + t z S(z) with z = t^2 and
+//   S = -1/3 + z (1/5 + z V(z)),  V = -1/7 + z/9 - z^2/11 + z^3/13 - z^4/15,
+// V in double (below 2^-14 of 1/5: its rounding stays below 2^-67 of the
+// bracket, 2^-95 of atan t), the rest in double-double; the omitted terms are
+// below 2^-102 |t|. The sum K + sb atan t in double-double. Total within
+// 2^-103 absolute (from t) plus 2^-100 |y|; as |y| >= 2^-8 whenever t's
+// absolute error matters (i >= 1), below 2^-94 |y|.
+bool atan_dd(const atan_args& a, int i, double* out) {
+  dd t;
   if (i == 0) {
-    // t = n/d: th = RN(nh/dh), and the remainder nh - th*dh is exact
-    // (Sterbenz for nh - p.hi).
-    th = a.nh / a.dh;
-    const dd p = two_prod(th, a.dh);
-    tl = (((a.nh - p.hi) - p.lo) + (a.nl - th * a.dl)) / a.dh;
+    t = quotient(a);
   } else {
     const double c = i * (1.0 / 64.0);
     const dd ds = split(a.dh);
     const dd ns = split(a.nh);
-    // num = n - c d and den = d + c n: every product c * half is exact.
     const dd a1 = two_sum(a.nh, -(c * ds.hi));
     const dd a2 = two_sum(a1.hi, -(c * ds.lo));
     const dd num = two_sum(a2.hi, (a1.lo + a2.lo) + (a.nl - c * a.dl));
     const dd b1 = two_sum(a.dh, c * ns.hi);
     const dd b2 = two_sum(b1.hi, c * ns.lo);
     const dd den = fast_two_sum(b2.hi, (b1.lo + b2.lo) + (a.dl + c * a.nl));
-    th = num.hi / den.hi;
+    const double th = num.hi / den.hi;
     const dd p = two_prod(th, den.hi);
-    tl = (((num.hi - p.hi) - p.lo) + (num.lo - th * den.lo)) / den.hi;
+    const double tl = (((num.hi - p.hi) - p.lo) + (num.lo - th * den.lo)) / den.hi;
+    t = fast_two_sum(th, tl);
   }
-  const double z = th * th;
-  const double pa = z * (A3 + z * (A5 + z * (A7 + z * A9)));
-  const dd v = ATAN_I64[i];
-  const dd k = two_sum(a.bh, a.sb * v.hi);
-  const double kl = k.lo + (a.bl + a.sb * v.lo);
-  const dd s = fast_two_sum(k.hi, a.sb * th);
-  const double low = s.lo + (kl + a.sb * ((tl - tl * z) + th * pa));
-  return round_test(s.hi, low, FAST_ERR * fabs_(s.hi), out);
+  const double* row = ATAN_POLY[i];
+  const dd p = two_prod(t.hi, t.hi);
+  const dd z = fast_two_sum(p.hi, p.lo + 2.0 * t.hi * t.lo);
+  const double w = z.hi;
+  const double v = -1.0 / 7.0 + w * (1.0 / 9.0 + w * (-1.0 / 11.0 + w * (1.0 / 13.0 + w * (-1.0 / 15.0))));
+  const dd sz = dd_add({-INV3.hi, -INV3.lo}, dd_mul(z, dd_add(INV5, {w * v, 0.0})));
+  const dd at = dd_add(t, dd_mul(dd_mul(t, z), sz));
+  const dd k = dd_add({a.bh, a.bl}, {a.sb * row[0], a.sb * row[1]});
+  const dd y = dd_add(k, {a.sb * at.hi, a.sb * at.lo});
+  return round_test(y.hi, y.lo, 0x1p-94 * fabs_(y.hi), out);
 }
 
 // atan t for |t| <= 2^-7 from its Taylor series, in 256-bit arithmetic: the
@@ -143,12 +171,16 @@ double atan_accurate_dd(int i, const atan_args& a) {
   return atan_accurate(n, d, i, a);
 }
 
-double angle(const atan_args& a) {
+// The angle B + sb atan(n/d), given q = n/d.
+double angle_q(const atan_args& a, dd q) {
   double y;
   int i;
-  if (atan_fast(a, &y, &i)) return y;
+  if (atan_fast(a, q, &y, &i)) return y;
+  if (atan_dd(a, i, &y)) return y;
   return atan_accurate_dd(i, a);
 }
+
+double angle(const atan_args& a) { return angle_q(a, quotient(a)); }
 
 // 2^e <= v < 2^(e+1) for a finite v > 0.
 int exponent_of(double v) {
@@ -223,7 +255,7 @@ double cr_atan(double x) {
     // neighbours of x lie at least 2^-54 |x| away).
     return x;
   } else if (ax <= 1.0) {
-    y = angle({ax, 0.0, 1.0, 0.0, 0.0, 0.0, nullptr, 1.0});
+    y = angle_q({ax, 0.0, 1.0, 0.0, 0.0, 0.0, nullptr, 1.0}, {ax, 0.0});
   } else {
     y = angle({1.0, 0.0, ax, 0.0, PIO2.hi, PIO2.lo, &PIO2_MP, -1.0});
   }
@@ -313,7 +345,8 @@ double cr_acos(double x) {
   }
   double y;
   int i;
-  if (atan_fast(a, &y, &i)) return y;
+  if (atan_fast(a, quotient(a), &y, &i)) return y;
+  if (atan_dd(a, i, &y)) return y;
   // Accurate path: s to 256 bits by two Newton steps from sh + sl (each
   // doubles the number of correct bits: 104, 208, then the working precision).
   const mp one = mp_from_double<NA>(1.0);

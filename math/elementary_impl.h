@@ -93,12 +93,26 @@ inline dd two_prod(double a, double b) {
   return {p, e};
 }
 
-// The same with b already split into (bh, bl).
-inline dd two_prod_split(double a, double bh, double bl) {
-  const double p = a * (bh + bl);
-  const dd as = split(a);
-  const double e = ((as.hi * bh - p) + as.hi * bl + as.lo * bh) + as.lo * bl;
-  return {p, e};
+// Double-double sum and product, for the second phases. For operands given
+// to 2^-106 of their magnitude:
+//   dd_add: a + b to 2^-105 (|a| + |b|) (one two_sum, the low parts added in
+//           double, then renormalised);
+//   dd_mul: a * b to 2^-103 |a b| (the exact product of the high parts, the
+//           cross terms in double, lo * lo dropped).
+inline dd dd_add(dd a, dd b) {
+  const dd s = two_sum(a.hi, b.hi);
+  return fast_two_sum(s.hi, s.lo + (a.lo + b.lo));
+}
+
+inline dd dd_mul(dd a, dd b) {
+  const dd p = two_prod(a.hi, b.hi);
+  return fast_two_sum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
+}
+
+// A double-double times a double.
+inline dd dd_mul_d(dd a, double b) {
+  const dd p = two_prod(a.hi, b);
+  return fast_two_sum(p.hi, p.lo + a.lo * b);
 }
 
 // The decision of every fast path: the exact result lies in [hi + lo - err,

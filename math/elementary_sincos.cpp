@@ -202,6 +202,33 @@ bool eval_fast(double ah, double al, double bh, double bl, double rh, double rl,
   return round_test(s.hi, low, FAST_ERR * fabs_(s.hi), out);
 }
 
+// Second phase, for the calls whose fast result fails the rounding test: the
+// same y = A cos r + B sin r, every term in double-double.
+//   sin r - r = r z S(z), S = -1/6 + z (1/120 + z T(z)), T to z^3 in double;
+//   cos r - 1 = z C(z),   C = -1/2 + z (1/24 + z U(z)), U to z^3 in double.
+// The omitted terms are below 2^-108 |r| and 2^-105. The double tails T and U
+// are below 2^-17 of the double-double terms they are added to, so their
+// rounding stays below 2^-70 of those and 2^-100 of S and C. Every dd_add
+// and dd_mul adds at most 2^-103 of its operands (see elementary_impl.h);
+// with |A| <= 2|y| and |B r| <= 1.01|y| the sum is within 2^-100 |y| of A cos r
+// + B sin r for the given r. The reduction's error adds up to 2^-103 |y| and
+// 2^-120 absolute. The bound used, 2^-97 |y| + 2^-118, covers both with room.
+bool eval_dd(double ah, double al, double bh, double bl, double rh, double rl, double* out) {
+  const dd r = {rh, rl};
+  const dd p = two_prod(rh, rh);
+  const dd z = fast_two_sum(p.hi, p.lo + 2.0 * rh * rl);
+  const double w = z.hi;
+  const double t = w * (-1.0 / 5040.0 + w * (1.0 / 362880.0 + w * (-1.0 / 39916800.0 + w * (1.0 / 6227020800.0))));
+  const double u = w * (-1.0 / 720.0 + w * (1.0 / 40320.0 + w * (-1.0 / 3628800.0 + w * (1.0 / 479001600.0))));
+  const dd sz = dd_add({-INV6.hi, -INV6.lo}, dd_mul(z, dd_add(INV120, {t, 0.0})));
+  const dd cz = dd_add({-0.5, 0.0}, dd_mul(z, dd_add(INV24, {u, 0.0})));
+  const dd sin_tail = dd_mul(dd_mul(r, z), sz);  // sin r - r
+  const dd cos_tail = dd_mul(z, cz);             // cos r - 1
+  const dd a = {ah, al}, b = {bh, bl};
+  const dd y = dd_add(dd_add(a, dd_mul(b, r)), dd_add(dd_mul(a, cos_tail), dd_mul(b, sin_tail)));
+  return round_test(y.hi, y.lo, 0x1p-97 * fabs_(y.hi) + 0x1p-118, out);
+}
+
 // Evaluates sin x (want_cos = false) or cos x from the fast reduction;
 // returns false when the accurate path is needed.
 bool sincos_fast(const fast_reduced& r, bool want_cos, double* out) {
@@ -221,7 +248,7 @@ bool sincos_fast(const fast_reduced& r, bool want_cos, double* out) {
   // accurate path (about 1 call in 2^33 for uniform arguments).
   if (ah == 0 && fabs_(r.rh) < 0x1p-40) return false;
   double y;
-  if (!eval_fast(ah, al, bh, bl, r.rh, r.rl, &y)) return false;
+  if (!eval_fast(ah, al, bh, bl, r.rh, r.rl, &y) && !eval_dd(ah, al, bh, bl, r.rh, r.rl, &y)) return false;
   *out = (q & 2) ? -y : y;
   return true;
 }
@@ -286,51 +313,33 @@ int reduce_accurate(double x, mp* r) {
   return q;
 }
 
-// sin r and cos r for |r| <= pi/4 from their Taylor series. The terms are
-// formed one from the next (t_k = t_{k-1} * r^2 / ((2k)(2k+1))), each step
-// off by at most 2^-190 relative; as they shrink by at least a factor of
-// 4, the sums are within about 2^-188 of sin r and cos r.
-void sin_cos_series(const mp& r, mp* s, mp* c) {
+// sin r (odd = true) or cos r for |r| <= pi/4 from the Taylor series. The
+// terms are formed one from the next (t_k = t_{k-1} * r^2 / ((2k+o-1)(2k+o)),
+// o = 1 for the sine), each step off by at most 2^-190 relative; as they shrink
+// by at least a factor of 4, the sum is within about 2^-188 of the function.
+mp series(const mp& r, bool odd) {
   const mp z = mp_mul(r, r);
-  mp term = r, sum = r;
+  mp term = odd ? r : mp_from_double<NA>(1.0);
+  mp sum = term;
+  const u64 o = odd ? 1 : 0;
   for (u64 k = 1;; ++k) {
-    term = mp_div_small(mp_mul(term, z), (2 * k) * (2 * k + 1));
+    term = mp_div_small(mp_mul(term, z), (2 * k + o - 1) * (2 * k + o));
     if (mp_is_zero(term) || term.exp < sum.exp - 64 * NA - 4) break;
     sum = (k & 1) ? mp_sub(sum, term) : mp_add(sum, term);
   }
-  *s = sum;
-  term = mp_from_double<NA>(1.0);
-  sum = term;
-  for (u64 k = 1;; ++k) {
-    term = mp_div_small(mp_mul(term, z), (2 * k - 1) * (2 * k));
-    if (mp_is_zero(term) || term.exp < sum.exp - 64 * NA - 4) break;
-    sum = (k & 1) ? mp_sub(sum, term) : mp_add(sum, term);
-  }
-  *c = sum;
+  return sum;
 }
 
-double from_quadrant(const mp& s, const mp& c, int q) {
-  switch (q & 3) {
-    case 0: return mp_to_double(s);
-    case 1: return mp_to_double(c);
-    case 2: return mp_to_double(mp_neg(s));
-    default: return mp_to_double(mp_neg(c));
-  }
+// sin x (shift 0) or cos x (shift 1) on the accurate path.
+double sincos_accurate(double x, int shift) {
+  mp r;
+  const int q = (reduce_accurate(x, &r) + shift) & 3;
+  const mp v = series(r, (q & 1) == 0);
+  return mp_to_double((q & 2) ? mp_neg(v) : v);
 }
 
-double sin_accurate(double x) {
-  mp r, s, c;
-  const int q = reduce_accurate(x, &r);
-  sin_cos_series(r, &s, &c);
-  return from_quadrant(s, c, q);
-}
-
-double cos_accurate(double x) {
-  mp r, s, c;
-  const int q = reduce_accurate(x, &r);
-  sin_cos_series(r, &s, &c);
-  return from_quadrant(s, c, q + 1);
-}
+double sin_accurate(double x) { return sincos_accurate(x, 0); }
+double cos_accurate(double x) { return sincos_accurate(x, 1); }
 
 // |x| < 2^-26: sin x = x (1 - d) with 0 < d < x^2/6 < 2^-54.5, while the
 // doubles nearest x lie at least 2^-54 |x| away on either side (exactly that

@@ -25,8 +25,7 @@ kalu7_need() {
 
 # What every build needs (MPFR: the reference of the elementary-function tests).
 kalu7_need_base() {
-  kalu7_need ca-certificates cmake make g++ pkg-config binutils libgif-dev libpng-dev libgtest-dev googletest \
-    libmpfr-dev
+  kalu7_need ca-certificates cmake make g++ pkg-config binutils libgif-dev libpng-dev libgtest-dev googletest libmpfr-dev
 }
 
 # Configures and builds one preset; further arguments go to the configure

@@ -173,6 +173,52 @@ int main() {
     std::printf("};\n\n");
   }
 
+  // Taylor expansions of atan about c = i/64: atan(c + h) = sum a_k h^k with
+  // a_k = (-1)^(k-1) Im(w^k) / k, w = 1/(c - i) = (c + i)/(1 + c^2) (from the
+  // k-th derivative of atan, a combination of 1/(x - i)^k and 1/(x + i)^k).
+  // Stored: atan c and a_1 as double-doubles, a_2 .. a_10 as doubles.
+  {
+    std::printf("// atan(c + h) = sum of a_k h^k for c = i/64, i = 0..64: rows {atan c (hi, lo),\n"
+                "// a_1 (hi, lo), a_2, ..., a_10}.\n");
+    std::printf("inline constexpr double ATAN_POLY[65][13] = {\n");
+    for (int i = 0; i <= 64; ++i) {
+      big c, a, wr, wi, pr, pi2, tr, ti, ak;
+      mpfr_set_ui(c.v, i, MPFR_RNDN);
+      mpfr_div_ui(c.v, c.v, 64, MPFR_RNDN);
+      mpfr_atan(a.v, c.v, MPFR_RNDN);
+      mpfr_sqr(tr.v, c.v, MPFR_RNDN);
+      mpfr_add_ui(tr.v, tr.v, 1, MPFR_RNDN);           // 1 + c^2
+      mpfr_div(wr.v, c.v, tr.v, MPFR_RNDN);            // Re w
+      mpfr_ui_div(wi.v, 1, tr.v, MPFR_RNDN);           // Im w
+      mpfr_set(pr.v, wr.v, MPFR_RNDN);
+      mpfr_set(pi2.v, wi.v, MPFR_RNDN);
+      double h, l;
+      split_dd(a.v, &h, &l);
+      std::printf("    {"); print_double(h); std::printf(", "); print_double(l);
+      for (int k = 1; k <= 10; ++k) {
+        if (k > 1) {  // p = p * w
+          mpfr_mul(tr.v, pr.v, wr.v, MPFR_RNDN);
+          mpfr_mul(ti.v, pi2.v, wi.v, MPFR_RNDN);
+          mpfr_sub(tr.v, tr.v, ti.v, MPFR_RNDN);
+          mpfr_mul(ti.v, pr.v, wi.v, MPFR_RNDN);
+          mpfr_mul(ak.v, pi2.v, wr.v, MPFR_RNDN);
+          mpfr_add(pi2.v, ti.v, ak.v, MPFR_RNDN);
+          mpfr_set(pr.v, tr.v, MPFR_RNDN);
+        }
+        mpfr_div_ui(ak.v, pi2.v, k, MPFR_RNDN);
+        if (k % 2 == 0) mpfr_neg(ak.v, ak.v, MPFR_RNDN);
+        if (k == 1) {
+          split_dd(ak.v, &h, &l);
+          std::printf(", "); print_double(h); std::printf(", "); print_double(l);
+        } else {
+          std::printf(", "); print_double(mpfr_get_d(ak.v, MPFR_RNDN));
+        }
+      }
+      std::printf("},\n");
+    }
+    std::printf("};\n\n");
+  }
+
   // pi/2 and pi: double-doubles and 256 bits.
   {
     big h;
@@ -192,6 +238,22 @@ int main() {
     std::printf(";\n");
     std::printf("inline constexpr mp_const PIO2_MP = "); print_words_entry(h.v, 4); std::printf(";\n");
     std::printf("inline constexpr mp_const PI_MP = "); print_words_entry(pi.v, 4); std::printf(";\n\n");
+  }
+
+  // Reciprocals of small integers as double-doubles, for series coefficients.
+  {
+    std::printf("// 1/n as double-doubles (Taylor coefficients of the second phases).\n");
+    const unsigned ns[] = {3, 5, 6, 24, 120};
+    for (unsigned n : ns) {
+      big r;
+      mpfr_set_ui(r.v, 1, MPFR_RNDN);
+      mpfr_div_ui(r.v, r.v, n, MPFR_RNDN);
+      double h, l;
+      split_dd(r.v, &h, &l);
+      std::printf("inline constexpr dd INV%u = {", n); print_double(h); std::printf(", "); print_double(l);
+      std::printf("};\n");
+    }
+    std::printf("\n");
   }
 
   std::printf("}  // namespace kalu7_elem\n\n#endif\n");
