@@ -41,9 +41,11 @@ ELEMENTARY_OPS = [
 GEOMETRY_TARGET = 1.25
 GEOMETRY_BEFORE_DATE = "2026-12-12 (glibc 2.36)"
 GEOMETRY_BEFORE = {
-    # op: (ns per call, median of repetitions; instructions per call, callgrind)
-    "euler_to_mat4f": (56.8, 604.8),
-    "vec3f_rotate_hpb": (79.4, 751.7),
+    # op: (ns per call, the middle of three runs' medians of 10 repetitions on
+    # the shared machine; instructions per call, callgrind, which does not
+    # move with the machine's load)
+    "euler_to_mat4f": (40.0, 604.8),
+    "vec3f_rotate_hpb": (75.1, 751.7),
 }
 
 MATH_OPS = [
@@ -377,21 +379,23 @@ def report(args):
     w("")
     w("The geometry operations that evaluate sines and cosines, against their own time before they used the "
       "correctly rounded functions (measured on %s with this script, when they called the C library's "
-      "functions). Target: at most %gx the time before." % (GEOMETRY_BEFORE_DATE, GEOMETRY_TARGET))
+      "functions). Target: at most %gx the time before. Times taken on different days move with the "
+      "machine's load; the instruction counts do not, and their ratio is the steadier guide." % (
+          GEOMETRY_BEFORE_DATE, GEOMETRY_TARGET))
     w("")
-    w("| operation | ns/call before | ns/call now | ratio | target | met | instr before | instr now |")
-    w("|---|---:|---:|---:|---:|---|---:|---:|")
+    w("| operation | ns/call before | ns/call now | ratio | target | met | instr before | instr now | instr ratio |")
+    w("|---|---:|---:|---:|---:|---|---:|---:|---:|")
     for op, (bns, binstr) in GEOMETRY_BEFORE.items():
         r = mruns.get("math/%s/kalu7" % op)
         if not r or r.get("error_occurred"):
-            w("| `%s` | %s | error | | | | | |" % (op, fmt(bns)))
+            w("| `%s` | %s | error | | | | | | |" % (op, fmt(bns)))
             continue
         ns = 1e9 / r["items_per_second"]
         ratio = ns / bns
         oi = math_instr.get("math/%s/kalu7" % op)
-        w("| `%s` | %s | %s | %s | ≤ %g | %s | %.1f | %s |" % (
+        w("| `%s` | %s | %s | %s | ≤ %g | %s | %.1f | %s | %s |" % (
             op, fmt(bns), fmt(ns), fmt(ratio, 3), GEOMETRY_TARGET, verdict(ratio, GEOMETRY_TARGET), binstr,
-            "%.1f" % oi if oi else "–"))
+            "%.1f" % oi if oi else "–", "%.3f" % (oi / binstr) if oi else "–"))
     w("")
     w(CHANGES_NOTE)
     w("")
