@@ -4,7 +4,10 @@
 // (n and d doubles or double-doubles), B in {0, pi/2, pi} and sb = +-1:
 //   atan x    = atan(|x|/1)               or pi/2 - atan(1/|x|), sign of x
 //   atan2 y x = atan(|y|/|x|), pi - atan(|y|/|x|), pi/2 -+ atan(|x|/|y|), sign of y
-//   acos x    = atan2(sqrt(1 - x^2), x)
+//   acos x    = atan2(sqrt(1 - x^2), x)   (second phase and accurate path)
+// The fast path of acos uses asin instead: pi/2 -+ asin|x|, 2 asin t or
+// pi - 2 asin t with t = sqrt((1 - |x|)/2), through a table of Taylor
+// expansions of asin (no division on the way).
 // Fast path of the core: q = n/d as a double-double, c = i/64 the nearest
 // 64th, and atan q = atan(c + h) from a Taylor expansion about c of degree 10
 // (a table row per c), then the rounding test. It is short on purpose: one
@@ -16,11 +19,22 @@
 // (mpf<4>), within about 2^-245 of the exact value. Two-argument arc tangents
 // have far more arguments than one-argument functions (about 2^113 distinct
 // ratios), hence far closer hard cases: 256 bits leave a wide margin.
+// The error-free transformations are exact only if every product and sum is
+// rounded on its own. The library is built with -ffp-contract=off; these
+// pragmas keep the sources correct under any other flags too (both compilers
+// otherwise fuse a * b + c into one FMA where the target has it).
+#if defined(__clang__)
+#pragma clang fp contract(off)
+#elif defined(__GNUC__)
+#pragma GCC optimize("fp-contract=off")
+#endif
+
 #include "math/elementary.h"
 
 #include "math/elementary_impl.h"
 #include "math/elementary_tables.h"
 #include "math/fp_check.h"
+
 
 #include <cmath>
 #include <limits>
@@ -39,16 +53,22 @@ struct atan_args {
   double sb;              // +1 or -1
 };
 
-// q = n/d as a double-double: qh = RN(nh/dh) and the exact remainder
-// nh - qh dh (two_prod, then Sterbenz for nh - p.hi); within 2^-104 |q|.
-// Requirements (every caller meets them): d in [2^-1, 2^53] and n >= 2^-57 d,
-// so that every split, product and quotient here and below stays normal.
-inline dd quotient(const atan_args& a) {
-  const double qh = a.nh / a.dh;
-  const dd p = two_prod(qh, a.dh);
-  const double ql = (((a.nh - p.hi) - p.lo) + (a.nl - qh * a.dl)) / a.dh;
+// q = n/d as a double-double, from one division: r = RN(1/dh), qh = RN(nh r)
+// (within 1.5 ulp of n/d), the remainder nh - qh dh exact (two_prod, then
+// Sterbenz for nh - p.hi), and ql = remainder * r, within 2^-52 of itself:
+// qh + ql is within 2^-103 |q| (|ql| <= 2^-51 |q|; the pair need not be
+// normalised). Requirements (every caller meets them): d in [2^-1, 2^53] and
+// n >= 2^-57 d, so that every split, product and quotient here and below
+// stays in the normal range.
+inline dd quotient(double nh, double nl, double dh, double dl) {
+  const double r = 1.0 / dh;
+  const double qh = nh * r;
+  const dd p = two_prod(qh, dh);
+  const double ql = (((nh - p.hi) - p.lo) + (nl - qh * dl)) * r;
   return {qh, ql};
 }
+
+inline dd quotient(const atan_args& a) { return quotient(a.nh, a.nl, a.dh, a.dl); }
 
 // Relative error bound of the fast core, against |s| (see atan_fast).
 constexpr double FAST_ERR = 0x1p-63;
@@ -58,8 +78,8 @@ constexpr double FAST_ERR = 0x1p-63;
 // multiples of ulp(qh) and |qh - c| small), atan q is the Taylor expansion
 //   atan(c + h) = atan c + a1 h + P(h),  P(h) = h^2 (a2 + a3 h + ... + a10 h^8)
 // read from ATAN_POLY; the omitted terms are below 2^-73.5 |y| (|a_k| <= 1/k).
-// The low part of h, below 2^-53 |q|, enters through the derivative
-// a1 + 2 a2 h + 3 a3 h^2 (the next term is below 2^-74 |y|).
+// The low part of q, below 2^-51 |q|, enters through the derivative
+// a1 + 2 a2 h + 3 a3 h^2 (the next term is below 2^-71 |y|).
 // Sum: K = B + sb atan c (two_sum, within 2^-105 |K|), then K_hi + sb a1 h
 // (exact two_prod, exact fast_two_sum: |K_hi| >= |a1 h| or K = 0), then + sb P
 // (exact fast_two_sum: |P| < 2^-13 |s1|); the remaining low terms are of the
@@ -68,23 +88,22 @@ constexpr double FAST_ERR = 0x1p-63;
 // and the rounding of the a_k), and |P| <= 2^-13 |y| (the worst row, i = 1:
 // |a2| = 2^-6, h^2 <= 2^-14, y >= 2^-7): below 2^-64.3 |y|. With the
 // truncation and the low terms, below 2^-64 |y| <= 2^-63 |s|.
-bool atan_fast(const atan_args& a, dd q, double* out, int* index) {
-  const int i = static_cast<int>(q.hi * 64.0 + 0.5);
-  *index = i;
+inline bool atan_fast(double qh, double ql, double bh, double bl, double sb, double* out) {
+  const int i = static_cast<int>(qh * 64.0 + 0.5);
   const double* t = ATAN_POLY[i];
-  const double h = q.hi - i * (1.0 / 64.0);
+  const double h = qh - i * (1.0 / 64.0);
   const double h2 = h * h;
   const double h4 = h2 * h2;
   const double q01 = t[4] + t[5] * h, q23 = t[6] + t[7] * h;
   const double q45 = t[8] + t[9] * h, q67 = t[10] + t[11] * h;
   const double p = h2 * ((q01 + h2 * q23) + h4 * ((q45 + h2 * q67) + h4 * t[12]));
   const double dp = t[2] + h * (2.0 * t[4] + 3.0 * t[5] * h);
-  const dd k = two_sum(a.bh, a.sb * t[0]);
-  const double kl = k.lo + (a.bl + a.sb * t[1]);
+  const dd k = two_sum(bh, sb * t[0]);
+  const double kl = k.lo + (bl + sb * t[1]);
   const dd lin = two_prod(t[2], h);
-  const dd s1 = fast_two_sum(k.hi, a.sb * lin.hi);
-  const dd s2 = fast_two_sum(s1.hi, a.sb * p);
-  const double low = s2.lo + (s1.lo + (kl + a.sb * (lin.lo + (t[3] * h + dp * q.lo))));
+  const dd s1 = fast_two_sum(k.hi, sb * lin.hi);
+  const dd s2 = fast_two_sum(s1.hi, sb * p);
+  const double low = s2.lo + (s1.lo + (kl + sb * (lin.lo + (t[3] * h + dp * ql))));
   return round_test(s2.hi, low, FAST_ERR * fabs_(s2.hi), out);
 }
 
@@ -129,6 +148,31 @@ bool atan_dd(const atan_args& a, int i, double* out) {
   return round_test(y.hi, y.lo, 0x1p-94 * fabs_(y.hi), out);
 }
 
+// Fast path of acos: B + sb asin q for q = qh + ql in [0, 1/2], with
+// (B, sb) = (pi/2, -+1), (0, 2) or (pi, -2). As in atan_fast, with a Taylor
+// expansion of asin about the nearest 64th c (degree 12, ASIN_POLY; the
+// omitted terms are below 2^-75 |y|), the same order of summation and the
+// same error analysis: |P| <= 2^-13 |y| is off by about 4.2u, the rest below
+// 2^-100 |y|. Returns false when the rounding test fails.
+bool asin_fast(double qh, double ql, double bh, double bl, double sb, double* out) {
+  const int i = static_cast<int>(qh * 64.0 + 0.5);
+  const double* t = ASIN_POLY[i];
+  const double h = qh - i * (1.0 / 64.0);
+  const double h2 = h * h;
+  const double h4 = h2 * h2;
+  const double q01 = t[4] + t[5] * h, q23 = t[6] + t[7] * h, q45 = t[8] + t[9] * h;
+  const double q67 = t[10] + t[11] * h, q89 = t[12] + t[13] * h;
+  const double p = h2 * ((q01 + h2 * q23) + h4 * ((q45 + h2 * q67) + h4 * (q89 + h2 * t[14])));
+  const double dp = t[2] + h * (2.0 * t[4] + 3.0 * t[5] * h);
+  const dd k = two_sum(bh, sb * t[0]);
+  const double kl = k.lo + (bl + sb * t[1]);
+  const dd lin = two_prod(t[2], h);
+  const dd s1 = fast_two_sum(k.hi, sb * lin.hi);
+  const dd s2 = fast_two_sum(s1.hi, sb * p);
+  const double low = s2.lo + (s1.lo + (kl + sb * (lin.lo + (t[3] * h + dp * ql))));
+  return round_test(s2.hi, low, FAST_ERR * fabs_(s2.hi), out);
+}
+
 // atan t for |t| <= 2^-7 from its Taylor series, in 256-bit arithmetic: the
 // powers t^(2k+1) are formed one from the next and divided by 2k+1; 19 terms
 // bring the remainder below 2^-266 |t|.
@@ -171,16 +215,82 @@ double atan_accurate_dd(int i, const atan_args& a) {
   return atan_accurate(n, d, i, a);
 }
 
-// The angle B + sb atan(n/d), given q = n/d.
-double angle_q(const atan_args& a, dd q) {
+// Fast paths of the one-argument arc tangent: with c = i/64,
+//   |x| <= 1, c ~ |x|:    atan|x| = atan c + atan t,         t = (|x| - c)/(1 + c|x|)
+//   |x| > 1,  c ~ 1/|x|:  atan|x| = pi/2 - atan c - atan t,  t = (1 - c|x|)/(|x| + c)
+// |t| <= 2^-7. Numerator and denominator are exact double-doubles: c has at
+// most 7 significant bits, so c times either Veltkamp half of |x| is exact,
+// and for |x| <= 1, 1 + c xh is exact (at most 33 bits), for |x| > 1,
+// 1 - c xh is exact (|1 - c x| <= x/128, at most 32 bits) and |x| + c is a
+// fast_two_sum. Both are renormalised (dl below half an ulp of dh: dividing the
+// remainder by dh instead of dh + dl then costs only 2^-53 of tl). Then
+// t = th + tl from one reciprocal r = RN(1/dh): th = RN(num r), the remainder
+// num - th dh exact (two_prod, Sterbenz), tl = remainder * r; t is within
+// 2^-102 |t|. Finally
+//   atan t = th + tl (1 - z) + th z (A3 + z (A5 + z (A7 + z A9))),  z = th^2,
+// the omitted terms below 2^-73.5 |t|, the correction (about t^3/3, below
+// 2^-15.6 |t|) off by 5 roundings: 2^-66.3 |t|; the low sum adds 2^-66 |t|
+// and 2^-103 |y|. As |t| <= |y|, the total is below 2^-65 |y|; the bound
+// used, 2^-64 |s|, leaves room.
+constexpr double A3 = -1.0 / 3.0;
+constexpr double A5 = 1.0 / 5.0;
+constexpr double A7 = -1.0 / 7.0;
+constexpr double A9 = 1.0 / 9.0;
+
+// K + sk atan(th + tl), rounded if the test passes with the error bound
+// err. |kh| >= |th| or K = 0.
+inline bool atan_t_finish(double kh, double kl, double sk, double th, double tl, double err, double* out) {
+  const double z = th * th;
+  const double pz = z * (A3 + z * (A5 + z * (A7 + z * A9)));
+  const dd s = fast_two_sum(kh, sk * th);
+  const double low = s.lo + (kl + sk * ((tl - tl * z) + th * pz));
+  return round_test(s.hi, low, err, out);
+}
+
+inline bool atan_small_fast(double ax, int i, double* out) {
+  const double c = i * (1.0 / 64.0);
+  const double num = ax - c;  // exact
+  const dd xs = split(ax);
+  const dd den = fast_two_sum(1.0 + c * xs.hi, c * xs.lo);
+  const double r = 1.0 / den.hi;
+  const double th = num * r;
+  const dd p = two_prod(th, den.hi);
+  const double tl = (((num - p.hi) - p.lo) - th * den.lo) * r;
+  const double sh = ATAN_I64[i].hi + th;
+  return atan_t_finish(ATAN_I64[i].hi, ATAN_I64[i].lo, 1.0, th, tl, 0x1p-64 * fabs_(sh), out);
+}
+
+inline bool atan_large_fast(double ax, double r0, double* out) {
+  const int i = static_cast<int>(r0 * 64.0 + 0.5);
+  const double c = i * (1.0 / 64.0);
+  const dd xs = split(ax);
+  const dd num = two_sum(1.0 - c * xs.hi, -(c * xs.lo));
+  const dd den = fast_two_sum(ax, c);  // ax > 1 >= c
+  const double r = 1.0 / den.hi;
+  const double th = num.hi * r;
+  const dd p = two_prod(th, den.hi);
+  const double tl = (((num.hi - p.hi) - p.lo) + (num.lo - th * den.lo)) * r;
+  // y < pi/2: the bound 2^-64 |y| is below the constant 2^-63.
+  return atan_t_finish(PIO2_MINUS_ATAN_I64[i].hi, PIO2_MINUS_ATAN_I64[i].lo, -1.0, th, tl, 0x1p-63, out);
+}
+
+// Second phase and accurate path of the arc tangent core, given qh (the
+// fast path's index comes from it). Out of line: about 1 call in 600 gets here.
+__attribute__((noinline)) double angle_slow(const atan_args& a, double qh) {
+  const int i = static_cast<int>(qh * 64.0 + 0.5);
   double y;
-  int i;
-  if (atan_fast(a, q, &y, &i)) return y;
   if (atan_dd(a, i, &y)) return y;
   return atan_accurate_dd(i, a);
 }
 
-double angle(const atan_args& a) { return angle_q(a, quotient(a)); }
+// The angle B + sb atan(n/d), given q = n/d.
+inline double angle_q(const atan_args& a, dd q) {
+  double y;
+  if (atan_fast(q.hi, q.lo, a.bh, a.bl, a.sb, &y)) return y;
+  return angle_slow(a, q.hi);
+}
+
+inline double angle(const atan_args& a) { return angle_q(a, quotient(a)); }
 
 // 2^e <= v < 2^(e+1) for a finite v > 0.
 int exponent_of(double v) {
@@ -255,9 +365,11 @@ double cr_atan(double x) {
     // neighbours of x lie at least 2^-54 |x| away).
     return x;
   } else if (ax <= 1.0) {
-    y = angle_q({ax, 0.0, 1.0, 0.0, 0.0, 0.0, nullptr, 1.0}, {ax, 0.0});
+    const int i = static_cast<int>(ax * 64.0 + 0.5);
+    if (!atan_small_fast(ax, i, &y)) y = angle_slow({ax, 0.0, 1.0, 0.0, 0.0, 0.0, nullptr, 1.0}, ax);
   } else {
-    y = angle({1.0, 0.0, ax, 0.0, PIO2.hi, PIO2.lo, &PIO2_MP, -1.0});
+    const double r0 = 1.0 / ax;
+    if (!atan_large_fast(ax, r0, &y)) y = angle_slow({1.0, 0.0, ax, 0.0, PIO2.hi, PIO2.lo, &PIO2_MP, -1.0}, r0);
   }
   return x < 0 ? -y : y;
 }
@@ -317,6 +429,23 @@ double cr_acos(double x) {
   // acos x = pi/2 - x - O(x^3): for |x| < 2^-55 (below 2^-3 ulp of pi/2)
   // the result is RN(pi/2), which lies 0.276 ulp below pi/2.
   if (ax < 0x1p-55) return PIO2.hi;
+  double y;
+  // Fast path: acos x = pi/2 -+ asin|x| for |x| <= 1/2; beyond,
+  // acos x = 2 asin t or pi - 2 asin t with t = sqrt((1 - |x|)/2) <= 1/2.
+  // (1 - |x|)/2 is exact (Sterbenz, then a halving of a number >= 2^-54), so
+  // t = th + tl with th = RN(sqrt) and tl from the exact residual, within
+  // 2^-105 |t|.
+  if (ax <= 0.5) {
+    if (asin_fast(ax, 0.0, PIO2.hi, PIO2.lo, x > 0 ? -1.0 : 1.0, &y)) return y;
+  } else {
+    const double w = (1.0 - ax) * 0.5;
+    const double th = std::sqrt(w);  // IEEE: correctly rounded everywhere
+    const dd p = two_prod(th, th);
+    const double tl = ((w - p.hi) - p.lo) / (2.0 * th);
+    if (x > 0 ? asin_fast(th, tl, 0.0, 0.0, 2.0, &y) : asin_fast(th, tl, PI.hi, PI.lo, -2.0, &y)) return y;
+  }
+  // Second phase and accurate path: acos x = atan2(s, x) with
+  // s = sqrt(1 - x^2), through the arc tangent core.
   // v = 1 - x^2 = (1 - |x|)(1 + |x|) as a double-double, within 2^-105 |v|.
   dd v;
   if (ax >= 0.5) {
@@ -332,10 +461,9 @@ double cr_acos(double x) {
   // s = sqrt(v) as a double-double: sh = RN(sqrt(vh)), and one Newton
   // correction from the exact residual vh - sh^2 (Sterbenz for vh - q.hi);
   // within 2^-104 |s|.
-  const double sh = std::sqrt(v.hi);  // IEEE: correctly rounded everywhere
+  const double sh = std::sqrt(v.hi);
   const dd q = two_prod(sh, sh);
   const double sl = (((v.hi - q.hi) - q.lo) + v.lo) / (2.0 * sh);
-  // acos x = atan2(s, x), s > 0.
   atan_args a;
   if (sh <= ax) {
     a = x > 0 ? atan_args{sh, sl, ax, 0.0, 0.0, 0.0, nullptr, 1.0}
@@ -343,9 +471,7 @@ double cr_acos(double x) {
   } else {
     a = atan_args{ax, 0.0, sh, sl, PIO2.hi, PIO2.lo, &PIO2_MP, x > 0 ? -1.0 : 1.0};
   }
-  double y;
-  int i;
-  if (atan_fast(a, quotient(a), &y, &i)) return y;
+  const int i = static_cast<int>(quotient(a).hi * 64.0 + 0.5);
   if (atan_dd(a, i, &y)) return y;
   // Accurate path: s to 256 bits by two Newton steps from sh + sl (each
   // doubles the number of correct bits: 104, 208, then the working precision).

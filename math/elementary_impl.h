@@ -22,6 +22,14 @@
 #include <cstdint>
 #include <cstring>
 
+// Every product and sum here must be rounded on its own (see the sources):
+// the same pragmas as theirs, for the inline functions of this header.
+#if defined(__clang__)
+#pragma clang fp contract(off)
+#elif defined(__GNUC__)
+#pragma GCC optimize("fp-contract=off")
+#endif
+
 #if !defined(__SIZEOF_INT128__)
 #error "the elementary functions need a 128-bit integer type (gcc or clang on a 64-bit target)"
 #endif

@@ -19,11 +19,22 @@
 // is within about 2^-185 of the exact value, far closer than any double
 // argument's sine or cosine comes to a rounding boundary (the hardest known
 // cases need about 2^-120).
+// The error-free transformations are exact only if every product and sum is
+// rounded on its own. The library is built with -ffp-contract=off; these
+// pragmas keep the sources correct under any other flags too (both compilers
+// otherwise fuse a * b + c into one FMA where the target has it).
+#if defined(__clang__)
+#pragma clang fp contract(off)
+#elif defined(__GNUC__)
+#pragma GCC optimize("fp-contract=off")
+#endif
+
 #include "math/elementary.h"
 
 #include "math/elementary_impl.h"
 #include "math/elementary_tables.h"
 #include "math/fp_check.h"
+
 
 #include <cfloat>
 

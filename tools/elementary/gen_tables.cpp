@@ -159,6 +159,20 @@ int main() {
       std::printf("    {"); print_double(h); std::printf(", "); print_double(l); std::printf("},\n");
     }
     std::printf("};\n\n");
+    std::printf("// pi/2 - atan(i/64) as double-doubles, i = 0..64.\n");
+    std::printf("inline constexpr dd PIO2_MINUS_ATAN_I64[65] = {\n");
+    for (int i = 0; i <= 64; ++i) {
+      big a, h2;
+      mpfr_set_ui(a.v, i, MPFR_RNDN);
+      mpfr_div_ui(a.v, a.v, 64, MPFR_RNDN);
+      mpfr_atan(a.v, a.v, MPFR_RNDN);
+      mpfr_div_2ui(h2.v, pi.v, 1, MPFR_RNDN);
+      mpfr_sub(a.v, h2.v, a.v, MPFR_RNDN);
+      double h, l;
+      split_dd(a.v, &h, &l);
+      std::printf("    {"); print_double(h); std::printf(", "); print_double(l); std::printf("},\n");
+    }
+    std::printf("};\n\n");
     std::printf("// atan(i/64) to 256 bits, i = 1..64 (index 0 unused: atan(0) = 0).\n");
     std::printf("inline constexpr mp_const ATAN_I64_MP[65] = {\n    {{0, 0, 0, 0}, 0},\n");
     for (int i = 1; i <= 64; ++i) {
@@ -213,6 +227,47 @@ int main() {
         } else {
           std::printf(", "); print_double(mpfr_get_d(ak.v, MPFR_RNDN));
         }
+      }
+      std::printf("},\n");
+    }
+    std::printf("};\n\n");
+  }
+
+  // Taylor expansions of asin about c = i/64, i = 0..32: asin(c + h) =
+  // asin c + sum b_k h^(k+1)/(k+1), where b_k are the coefficients of
+  // asin'(c + h) = (1 - (c+h)^2)^(-1/2). From (1 - (c+h)^2) g' = (c + h) g:
+  //   b_0 = (1 - c^2)^(-1/2),
+  //   b_(k+1) = (c (2k+1) b_k + k b_(k-1)) / ((1 - c^2)(k+1)).
+  // Stored: asin c and a_1 = b_0 as double-doubles, a_2 .. a_12 as doubles.
+  {
+    std::printf("// asin(c + h) = sum of a_k h^k for c = i/64, i = 0..32: rows {asin c (hi, lo),\n"
+                "// a_1 (hi, lo), a_2, ..., a_12}.\n");
+    std::printf("inline constexpr double ASIN_POLY[33][15] = {\n");
+    for (int i = 0; i <= 32; ++i) {
+      big c, a, om, b0, b1, b2, t1, ak;
+      mpfr_set_ui(c.v, i, MPFR_RNDN);
+      mpfr_div_ui(c.v, c.v, 64, MPFR_RNDN);
+      mpfr_asin(a.v, c.v, MPFR_RNDN);
+      mpfr_sqr(om.v, c.v, MPFR_RNDN);
+      mpfr_ui_sub(om.v, 1, om.v, MPFR_RNDN);  // 1 - c^2
+      mpfr_rec_sqrt(b1.v, om.v, MPFR_RNDN);   // b_0
+      mpfr_set_ui(b0.v, 0, MPFR_RNDN);        // b_-1
+      double h, l;
+      split_dd(a.v, &h, &l);
+      std::printf("    {"); print_double(h); std::printf(", "); print_double(l);
+      split_dd(b1.v, &h, &l);
+      std::printf(", "); print_double(h); std::printf(", "); print_double(l);
+      for (int k = 0; k + 2 <= 12; ++k) {  // b_(k+1) -> a_(k+2)
+        mpfr_mul_ui(t1.v, b1.v, 2 * k + 1, MPFR_RNDN);
+        mpfr_mul(t1.v, t1.v, c.v, MPFR_RNDN);
+        mpfr_mul_ui(b2.v, b0.v, k, MPFR_RNDN);
+        mpfr_add(t1.v, t1.v, b2.v, MPFR_RNDN);
+        mpfr_div(t1.v, t1.v, om.v, MPFR_RNDN);
+        mpfr_div_ui(t1.v, t1.v, k + 1, MPFR_RNDN);  // b_(k+1)
+        mpfr_set(b0.v, b1.v, MPFR_RNDN);
+        mpfr_set(b1.v, t1.v, MPFR_RNDN);
+        mpfr_div_ui(ak.v, b1.v, k + 2, MPFR_RNDN);
+        std::printf(", "); print_double(mpfr_get_d(ak.v, MPFR_RNDN));
       }
       std::printf("},\n");
     }
