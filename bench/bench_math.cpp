@@ -23,13 +23,13 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/gtx/euler_angles.hpp>
 
-#include "math/channel.h"
-#include "math/elementary.h"
-#include "math/euler.h"
-#include "math/inverse.h"
-#include "math/matrix.h"
-#include "math/quaternion.h"
-#include "math/rotation.h"
+#include <kalu7/math/channel.h>
+#include <kalu7/math/elementary.h>
+#include <kalu7/math/euler.h>
+#include <kalu7/math/inverse.h>
+#include <kalu7/math/matrix.h>
+#include <kalu7/math/quaternion.h>
+#include <kalu7/math/rotation.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Runs one Windows program under Wine, as the cross build's emulator: a
 # prefix of the project's own (created on first use), no debug chatter, no
 # display needed, and no offer to install Wine's .NET or browser engine.
@@ -16,4 +16,21 @@ if [ ! -f "$WINEPREFIX/.kalu7-ready" ]; then
   flock "$WINEPREFIX/.setup-lock" sh -c \
     '[ -f "$WINEPREFIX/.kalu7-ready" ] || { wineboot --init >/dev/null 2>&1 && touch "$WINEPREFIX/.kalu7-ready"; }'
 fi
-exec wine "$@"
+
+# With several programs starting at once, Wine (8.0) now and then loses a new
+# process's connection to its server before the program runs: the process
+# dies printing "wine client error:...: Connection reset by peer" and nothing
+# else (seen about once in 2,500 starts). That is Wine failing, not the
+# program, so such a start is tried again, at most twice. stderr still
+# reaches the caller as it is written; a copy is kept to recognise the case.
+errors=$(mktemp "${TMPDIR:-/tmp}/kalu7-wine-run.XXXXXX") || exit 125
+trap 'rm -f "$errors"' EXIT
+for attempt in 1 2 3; do
+  wine "$@" 2> >(tee "$errors" >&2)
+  status=$?
+  wait $!  # the copy of stderr is complete
+  if [ "$status" -eq 0 ] || [ "$attempt" -eq 3 ] || ! head -c 200 "$errors" | grep -q '^wine client error:'; then
+    exit "$status"
+  fi
+  echo "wine-run.sh: Wine lost the new process's server connection; starting it again" >&2
+done

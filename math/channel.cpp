@@ -1,8 +1,8 @@
-#include "math/channel.h"
+#include <kalu7/math/channel.h>
 
 #include <cmath>
 
-#include "math/fp_check.h"
+#include "fp_check.h"
 
 namespace {
 

@@ -8,17 +8,19 @@
 // The fast path of acos uses asin instead: pi/2 -+ asin|x|, 2 asin t or
 // pi - 2 asin t with t = sqrt((1 - |x|)/2), through a table of Taylor
 // expansions of asin (no division on the way).
-// Fast path of the core: q = n/d as a double-double, c = i/64 the nearest
-// 64th, and atan q = atan(c + h) from a Taylor expansion about c of degree 10
-// (a table row per c), then the rounding test. It is short on purpose: one
-// division and no dependent chain of double-double operations.
-// Second phase (about 1 call in 500): with the same c,
+// Fast path of the core (atan2): q = n/d as a double-double, c = i/64 the
+// nearest 64th, and atan q = atan(c + h) from a Taylor expansion about c of
+// degree 10 (a table row per c), then the rounding test. The one-argument
+// atan has fast paths of its own (atan_small_fast, atan_large_fast), through
+// t below with exact numerators and denominators.
+// Second phase (roughly 1 call in 1000): with the same c,
 //   atan(n/d) = atan(c) + atan(t),  t = (n - c d) / (d + c n),  |t| <= 2^-7,
 // every step in double-double, within 2^-94.
 // Accurate path: the same reduction and series in 256-bit arithmetic
 // (mpf<4>), within about 2^-245 of the exact value. Two-argument arc tangents
 // have far more arguments than one-argument functions (about 2^113 distinct
 // ratios), hence far closer hard cases: 256 bits leave a wide margin.
+
 // The error-free transformations are exact only if every product and sum is
 // rounded on its own. The library is built with -ffp-contract=off; these
 // pragmas keep the sources correct under any other flags too (both compilers
@@ -29,12 +31,11 @@
 #pragma GCC optimize("fp-contract=off")
 #endif
 
-#include "math/elementary.h"
+#include <kalu7/math/elementary.h>
 
-#include "math/elementary_impl.h"
-#include "math/elementary_tables.h"
-#include "math/fp_check.h"
-
+#include "elementary_impl.h"
+#include "elementary_tables.h"
+#include "fp_check.h"
 
 #include <cmath>
 #include <limits>
@@ -88,22 +89,41 @@ constexpr double FAST_ERR = 0x1p-63;
 // and the rounding of the a_k), and |P| <= 2^-13 |y| (the worst row, i = 1:
 // |a2| = 2^-6, h^2 <= 2^-14, y >= 2^-7): below 2^-64.3 |y|. With the
 // truncation and the low terms, below 2^-64 |y| <= 2^-63 |s|.
-inline bool atan_fast(double qh, double ql, double bh, double bl, double sb, double* out) {
-  const int i = static_cast<int>(qh * 64.0 + 0.5);
-  const double* t = ATAN_POLY[i];
-  const double h = qh - i * (1.0 / 64.0);
+// P(h) = h^2 (a2 + a3 h + ... + a10 h^8) of a row of ATAN_POLY, by Estrin.
+inline double atan_poly(const double* t, double h) {
   const double h2 = h * h;
   const double h4 = h2 * h2;
   const double q01 = t[4] + t[5] * h, q23 = t[6] + t[7] * h;
   const double q45 = t[8] + t[9] * h, q67 = t[10] + t[11] * h;
-  const double p = h2 * ((q01 + h2 * q23) + h4 * ((q45 + h2 * q67) + h4 * t[12]));
+  return h2 * ((q01 + h2 * q23) + h4 * ((q45 + h2 * q67) + h4 * t[12]));
+}
+
+inline bool atan_fast(double qh, double ql, double bh, double bl, double sb, double* out) {
+  const int i = static_cast<int>(qh * 64.0 + 0.5);
+  const double* t = ATAN_POLY[i];
+  const double h = qh - i * (1.0 / 64.0);
+  const double p = atan_poly(t, h);
   const double dp = t[2] + h * (2.0 * t[4] + 3.0 * t[5] * h);
   const dd k = two_sum(bh, sb * t[0]);
   const double kl = k.lo + (bl + sb * t[1]);
-  const dd lin = two_prod(t[2], h);
+  const dd lin = two_prod_split(t[13], t[14], h);
   const dd s1 = fast_two_sum(k.hi, sb * lin.hi);
   const dd s2 = fast_two_sum(s1.hi, sb * p);
   const double low = s2.lo + (s1.lo + (kl + sb * (lin.lo + (t[3] * h + dp * ql))));
+  return round_test(s2.hi, low, FAST_ERR * fabs_(s2.hi), out);
+}
+
+// The same for the one-argument arc tangent with |x| <= 1 (q = |x| exactly,
+// no angle B).
+inline bool atan_small_fast(double ax, double* out) {
+  const int i = static_cast<int>(ax * 64.0 + 0.5);
+  const double* t = ATAN_POLY[i];
+  const double h = ax - i * (1.0 / 64.0);
+  const double p = atan_poly(t, h);
+  const dd lin = two_prod_split(t[13], t[14], h);
+  const dd s1 = fast_two_sum(t[0], lin.hi);
+  const dd s2 = fast_two_sum(s1.hi, p);
+  const double low = s2.lo + (s1.lo + (t[1] + (lin.lo + t[3] * h)));
   return round_test(s2.hi, low, FAST_ERR * fabs_(s2.hi), out);
 }
 
@@ -166,7 +186,7 @@ bool asin_fast(double qh, double ql, double bh, double bl, double sb, double* ou
   const double dp = t[2] + h * (2.0 * t[4] + 3.0 * t[5] * h);
   const dd k = two_sum(bh, sb * t[0]);
   const double kl = k.lo + (bl + sb * t[1]);
-  const dd lin = two_prod(t[2], h);
+  const dd lin = two_prod_split(t[15], t[16], h);
   const dd s1 = fast_two_sum(k.hi, sb * lin.hi);
   const dd s2 = fast_two_sum(s1.hi, sb * p);
   const double low = s2.lo + (s1.lo + (kl + sb * (lin.lo + (t[3] * h + dp * ql))));
@@ -215,15 +235,15 @@ double atan_accurate_dd(int i, const atan_args& a) {
   return atan_accurate(n, d, i, a);
 }
 
-// Fast paths of the one-argument arc tangent: with c = i/64,
-//   |x| <= 1, c ~ |x|:    atan|x| = atan c + atan t,         t = (|x| - c)/(1 + c|x|)
-//   |x| > 1,  c ~ 1/|x|:  atan|x| = pi/2 - atan c - atan t,  t = (1 - c|x|)/(|x| + c)
-// |t| <= 2^-7. Numerator and denominator are exact double-doubles: c has at
-// most 7 significant bits, so c times either Veltkamp half of |x| is exact,
-// and for |x| <= 1, 1 + c xh is exact (at most 33 bits), for |x| > 1,
-// 1 - c xh is exact (|1 - c x| <= x/128, at most 32 bits) and |x| + c is a
-// fast_two_sum. Both are renormalised (dl below half an ulp of dh: dividing the
-// remainder by dh instead of dh + dl then costs only 2^-53 of tl). Then
+// Fast path of the one-argument arc tangent for |x| > 1: with c = i/64 ~ 1/|x|,
+//   atan|x| = pi/2 - atan c - atan t,  t = (1 - c|x|)/(|x| + c),  |t| <= 2^-7.
+// (Measured, this beats the Taylor expansion above in q = 1/|x|, whose
+// quotient needs a two_prod of its own.) Numerator and denominator are exact
+// double-doubles: c has at most 7 significant bits, so c times either
+// Veltkamp half of |x| is exact, 1 - c xh is exact (|1 - c x| <= x/128, at
+// most 32 bits) and |x| + c is a fast_two_sum; both are normalised (the low
+// part below half an ulp of the high one: dividing the remainder by dh
+// instead of dh + dl costs only 2^-53 of tl). Then
 // t = th + tl from one reciprocal r = RN(1/dh): th = RN(num r), the remainder
 // num - th dh exact (two_prod, Sterbenz), tl = remainder * r; t is within
 // 2^-102 |t|. Finally
@@ -247,19 +267,6 @@ inline bool atan_t_finish(double kh, double kl, double sk, double th, double tl,
   return round_test(s.hi, low, err, out);
 }
 
-inline bool atan_small_fast(double ax, int i, double* out) {
-  const double c = i * (1.0 / 64.0);
-  const double num = ax - c;  // exact
-  const dd xs = split(ax);
-  const dd den = fast_two_sum(1.0 + c * xs.hi, c * xs.lo);
-  const double r = 1.0 / den.hi;
-  const double th = num * r;
-  const dd p = two_prod(th, den.hi);
-  const double tl = (((num - p.hi) - p.lo) - th * den.lo) * r;
-  const double sh = ATAN_I64[i].hi + th;
-  return atan_t_finish(ATAN_I64[i].hi, ATAN_I64[i].lo, 1.0, th, tl, 0x1p-64 * fabs_(sh), out);
-}
-
 inline bool atan_large_fast(double ax, double r0, double* out) {
   const int i = static_cast<int>(r0 * 64.0 + 0.5);
   const double c = i * (1.0 / 64.0);
@@ -275,7 +282,7 @@ inline bool atan_large_fast(double ax, double r0, double* out) {
 }
 
 // Second phase and accurate path of the arc tangent core, given qh (the
-// fast path's index comes from it). Out of line: about 1 call in 600 gets here.
+// fast path's index comes from it). Out of line: roughly 1 call in 1000 gets here.
 __attribute__((noinline)) double angle_slow(const atan_args& a, double qh) {
   const int i = static_cast<int>(qh * 64.0 + 0.5);
   double y;
@@ -365,8 +372,7 @@ double cr_atan(double x) {
     // neighbours of x lie at least 2^-54 |x| away).
     return x;
   } else if (ax <= 1.0) {
-    const int i = static_cast<int>(ax * 64.0 + 0.5);
-    if (!atan_small_fast(ax, i, &y)) y = angle_slow({ax, 0.0, 1.0, 0.0, 0.0, 0.0, nullptr, 1.0}, ax);
+    if (!atan_small_fast(ax, &y)) y = angle_slow({ax, 0.0, 1.0, 0.0, 0.0, 0.0, nullptr, 1.0}, ax);
   } else {
     const double r0 = 1.0 / ax;
     if (!atan_large_fast(ax, r0, &y)) y = angle_slow({1.0, 0.0, ax, 0.0, PIO2.hi, PIO2.lo, &PIO2_MP, -1.0}, r0);

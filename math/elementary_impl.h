@@ -101,6 +101,16 @@ inline dd two_prod(double a, double b) {
   return {p, e};
 }
 
+// a * b = p + e exactly, with a given as its Veltkamp halves (ah, al):
+// a = ah + al, ah of at most 26 significant bits, al of at most 27 (table
+// constants are stored so, which saves splitting them at every call).
+inline dd two_prod_split(double ah, double al, double b) {
+  const double p = (ah + al) * b;
+  const dd bs = split(b);
+  const double e = ((ah * bs.hi - p) + ah * bs.lo + al * bs.hi) + al * bs.lo;
+  return {p, e};
+}
+
 // Double-double sum and product, for the second phases. For operands given
 // to 2^-106 of their magnitude:
 //   dd_add: a + b to 2^-105 (|a| + |b|) (one two_sum, the low parts added in
@@ -115,12 +125,6 @@ inline dd dd_add(dd a, dd b) {
 inline dd dd_mul(dd a, dd b) {
   const dd p = two_prod(a.hi, b.hi);
   return fast_two_sum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
-}
-
-// A double-double times a double.
-inline dd dd_mul_d(dd a, double b) {
-  const dd p = two_prod(a.hi, b);
-  return fast_two_sum(p.hi, p.lo + a.lo * b);
 }
 
 // The decision of every fast path: the exact result lies in [hi + lo - err,

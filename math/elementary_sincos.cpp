@@ -11,14 +11,17 @@
 //      with (A, B) = (sin a, cos a) or (cos a, -sin a), a = j pi/128, read from
 //      a table of double-doubles; cos r - 1 and sin r - r are short Taylor
 //      polynomials evaluated in double.
-//   3. A rounding test: the result is returned when the error bound proves
-//      that it rounds correctly (about 1 call in 1000 fails it).
+//   3. A rounding test: the result is returned when the error bound (2^-62
+//      relative) proves that it rounds correctly; about 1 call in 330 fails.
+// Second phase, for those: the same formula with every term in
+// double-double, within 2^-97 relative; it fails about once in 2^40 calls.
 // Accurate path: the argument is reduced modulo pi/2 with enough bits of 2/pi
 // to keep 190 significant bits of the remainder, and sine and cosine are
 // summed from their Taylor series in 192-bit arithmetic (mpf<3>): the result
 // is within about 2^-185 of the exact value, far closer than any double
 // argument's sine or cosine comes to a rounding boundary (the hardest known
 // cases need about 2^-120).
+
 // The error-free transformations are exact only if every product and sum is
 // rounded on its own. The library is built with -ffp-contract=off; these
 // pragmas keep the sources correct under any other flags too (both compilers
@@ -29,12 +32,11 @@
 #pragma GCC optimize("fp-contract=off")
 #endif
 
-#include "math/elementary.h"
+#include <kalu7/math/elementary.h>
 
-#include "math/elementary_impl.h"
-#include "math/elementary_tables.h"
-#include "math/fp_check.h"
-
+#include "elementary_impl.h"
+#include "elementary_tables.h"
+#include "fp_check.h"
 
 #include <cfloat>
 

@@ -1,8 +1,8 @@
-#include "math/euler.h"
+#include <kalu7/math/euler.h>
 
-#include "math/fp_check.h"
+#include "fp_check.h"
+#include "trig.h"
 
-#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -14,12 +14,10 @@ const float EULER_GIMBAL_EPSILON = 0x1p-19f;
 
 namespace {
 
-inline float sin_f(float x) { return static_cast<float>(std::sin(static_cast<double>(x))); }
-inline float cos_f(float x) { return static_cast<float>(std::cos(static_cast<double>(x))); }
-inline float sqrt_f(float x) { return static_cast<float>(std::sqrt(static_cast<double>(x))); }
-inline float atan2_f(float y, float x) {
-  return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)));
-}
+using kalu7_math::atan2_f;
+using kalu7_math::cos_f;
+using kalu7_math::sin_f;
+using kalu7_math::sqrt_f;
 
 // The decoded order code: frame, repetition, parity and the three axes.
 struct euler_order {

@@ -39,7 +39,7 @@
 #ifndef KALU7_MATH_EULER_H
 #define KALU7_MATH_EULER_H
 
-#include "math/types.h"
+#include <kalu7/math/types.h>
 
 #ifdef __cplusplus
 extern "C" {

@@ -1,7 +1,7 @@
-#include "math/inverse.h"
+#include <kalu7/math/inverse.h>
 
-#include "math/fp_check.h"
-#include "math/matrix.h"
+#include "fp_check.h"
+#include <kalu7/math/matrix.h>
 
 #include <utility>
 

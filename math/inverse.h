@@ -32,7 +32,7 @@
 #ifndef KALU7_MATH_INVERSE_H
 #define KALU7_MATH_INVERSE_H
 
-#include "math/types.h"
+#include <kalu7/math/types.h>
 
 #ifdef __cplusplus
 extern "C" {

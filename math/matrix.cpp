@@ -1,9 +1,9 @@
-#include "math/matrix.h"
+#include <kalu7/math/matrix.h>
 
 #include <cstring>
 #include <utility>
 
-#include "math/fp_check.h"
+#include "fp_check.h"
 
 namespace {
 

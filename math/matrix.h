@@ -40,14 +40,20 @@
  *
  *   Results are defined to the bit: every sum, difference and product is
  *   formed in the element type, one operation at a time, left to right, with
- *   no wider intermediates and no fused multiply-add. Every sum of products
- *   starts from +0, so a -0.0 that would otherwise pass through unchanged
- *   comes back as +0.0 (the identity times a matrix holding -0.0, say).
+ *   no wider intermediates and no fused multiply-add. Where a sum of
+ *   products begins is part of the result's bits, through the sign of a zero:
+ *   - the matrix products (mat3f_mul and its siblings) start each element's
+ *     sum from +0, so an element whose products are all -0.0 comes out +0.0
+ *     (the identity times a matrix holding -0.0 gives +0.0 there);
+ *   - the vector and point operations (vec3f_mul_mat3f, vec3d_mul_mat3d,
+ *     mat4f_transform_point, mat4d_transform_point, mat4f_mul_vec4f) start
+ *     each component's sum from its first product, so a component whose
+ *     terms are all -0.0 stays -0.0.
  */
 #ifndef KALU7_MATH_MATRIX_H
 #define KALU7_MATH_MATRIX_H
 
-#include "math/types.h"
+#include <kalu7/math/types.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -102,7 +108,8 @@ void mat4f_copy(mat4f *dst, const mat4f *src);
 void mat4d_copy(mat4d *dst, const mat4d *src);
 
 /* out = v*m with v as a row vector:
- * out_j = (v.x*m[0][j] + v.y*m[1][j]) + v.z*m[2][j].
+ * out_j = (v.x*m[0][j] + v.y*m[1][j]) + v.z*m[2][j], from the first product
+ * (not from +0), so three -0.0 products give -0.0.
  * @param[in]  v   the row vector
  * @param[in]  m   the matrix
  * @param[out] out the result; must not be v (it may not overlap v) */
@@ -111,14 +118,18 @@ void vec3d_mul_mat3d(const vec3d *v, const mat3d *m, vec3d *out);
 
 /* out = (p, 1)*m, then divided component by component by the resulting w
  * when w is not zero (a NaN w divides; a w of +0 or -0 leaves the undivided
- * values, translation included, and nothing reports it).
+ * values, translation included, and nothing reports it). Component j and w
+ * (j = 3) are ((p.x*m[0][j] + p.y*m[1][j]) + p.z*m[2][j]) + m[3][j], from
+ * the first product (not from +0), so one whose terms are all -0.0 is -0.0.
  * @param[in]  p   the point
  * @param[in]  m   the transform, translation in row 3, w in column 3
  * @param[out] out the result; must not be p */
 void mat4f_transform_point(const vec3f *p, const mat4f *m, vec3f *out);
 void mat4d_transform_point(const vec3d *p, const mat4d *m, vec3d *out);
 
-/* out = a*b; each element sums its products in ascending k from +0.
+/* out = a*b; each element sums its products in ascending k, starting from
+ * +0: ((+0 + a[i][0]*b[0][j]) + a[i][1]*b[1][j]) + ..., so an element whose
+ * products are all -0.0 is +0.0.
  * @param[in]  a, b the factors
  * @param[out] out  the product; it may be a, b or both: it is written only
  *                  after the whole product is formed */
@@ -136,7 +147,8 @@ void mat4f_scale(mat4f *m, float s);
 void mat4d_scale(mat4d *m, double s);
 
 /* out = m*v with v as a column vector:
- * out_i = ((m[i][0]*v.x + m[i][1]*v.y) + m[i][2]*v.z) + m[i][3]*v.w.
+ * out_i = ((m[i][0]*v.x + m[i][1]*v.y) + m[i][2]*v.z) + m[i][3]*v.w, from
+ * the first product (not from +0), so four -0.0 products give -0.0.
  * @param[in]  m   the matrix
  * @param[in]  v   the column vector (x, y, z, w at indices 0..3)
  * @param[out] out the result; must not be v */

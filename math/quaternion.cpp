@@ -1,18 +1,18 @@
-#include "math/quaternion.h"
+#include <kalu7/math/quaternion.h>
 
-#include "math/fp_check.h"
+#include "fp_check.h"
+#include "quat_product.h"
+#include "trig.h"
 
 #include <cmath>
 
-// SSE2 is part of every x86-64 processor; elsewhere the product is scalar.
-#if defined(__SSE2__) || defined(_M_X64)
-#define KALU7_QUAT_SSE2 1
-#include <emmintrin.h>
-#else
-#define KALU7_QUAT_SSE2 0
-#endif
-
 namespace {
+
+using kalu7_math::acos_clamped;
+using kalu7_math::cos_f;
+using kalu7_math::sin_d;
+using kalu7_math::sin_f;
+using kalu7_math::sqrt_f;
 
 constexpr int QX = 0;
 constexpr int QY = 1;
@@ -25,23 +25,6 @@ const int QUAT_NEXT_AXIS[3] = {1, 2, 0};
 
 // Matrix element (row r, column c) of a 3x3 matrix stored row by row.
 inline float m3(const mat3f *m, int r, int c) { return m->m[3 * r + c]; }
-
-// Rounded float results of the double-precision library functions: the
-// float argument is widened, evaluated in double and rounded back once.
-inline float sqrt_f(float x) { return static_cast<float>(std::sqrt(static_cast<double>(x))); }
-inline float sin_f(float x) { return static_cast<float>(std::sin(static_cast<double>(x))); }
-inline float cos_f(float x) { return static_cast<float>(std::cos(static_cast<double>(x))); }
-
-// Arc cosine with its argument held to [-1, 1]. The normalised w of a
-// quaternion whose squared norm is subnormal can round just above 1 (for
-// (0, 0, 0, 3.85868144e-22) it does); unclamped, a valid rotation would come
-// out as a NaN angle. Arguments already inside the range are untouched and
-// a NaN stays a NaN.
-inline double acos_clamped(double c) {
-  if (c > 1.0) c = 1.0;
-  if (c < -1.0) c = -1.0;
-  return std::acos(c);
-}
 
 }  // namespace
 
@@ -85,34 +68,9 @@ void quatd_normalize(const quatd *q, quatd *out) {
 
 void quatf_mul(const quatf *a, const quatf *b, quatf *out) {
 #if KALU7_QUAT_SSE2
-  // The four sums below, one per lane, with the lanes in the order w, x, y,
-  // z so that w, the one lane that subtracts where the others add, is lane
-  // 0 and can be taken from the difference with a single move. Packed
-  // single-precision products and sums round exactly as the scalar ones do,
-  // so the result has the same bits as the scalar code after the #else.
-  const __m128 va = _mm_loadu_ps(a->v);  // (ax, ay, az, aw)
-  const __m128 vb = _mm_loadu_ps(b->v);
-  const __m128 p1 = _mm_mul_ps(_mm_shuffle_ps(va, va, _MM_SHUFFLE(3, 3, 3, 3)),   // (aw, aw, aw, aw)
-                               _mm_shuffle_ps(vb, vb, _MM_SHUFFLE(2, 1, 0, 3)));  // (bw, bx, by, bz)
-  const __m128 p2 = _mm_mul_ps(_mm_shuffle_ps(va, va, _MM_SHUFFLE(2, 1, 0, 0)),   // (ax, ax, ay, az)
-                               _mm_shuffle_ps(vb, vb, _MM_SHUFFLE(3, 3, 3, 0)));  // (bx, bw, bw, bw)
-  const __m128 p3 = _mm_mul_ps(_mm_shuffle_ps(va, va, _MM_SHUFFLE(0, 2, 1, 1)),   // (ay, ay, az, ax)
-                               _mm_shuffle_ps(vb, vb, _MM_SHUFFLE(1, 0, 2, 1)));  // (by, bz, bx, by)
-  const __m128 p4 = _mm_mul_ps(_mm_shuffle_ps(va, va, _MM_SHUFFLE(1, 0, 2, 2)),   // (az, az, ax, ay)
-                               _mm_shuffle_ps(vb, vb, _MM_SHUFFLE(0, 2, 1, 2)));  // (bz, by, bz, bx)
-  __m128 s = _mm_move_ss(_mm_add_ps(p1, p2), _mm_sub_ps(p1, p2));
-  s = _mm_move_ss(_mm_add_ps(s, p3), _mm_sub_ps(s, p3));
-  s = _mm_sub_ps(s, p4);
-  _mm_storeu_ps(out->v, _mm_shuffle_ps(s, s, _MM_SHUFFLE(0, 3, 2, 1)));  // back to (x, y, z, w)
+  kalu7_math::quatf_mul_sse2(a, b, out);
 #else
-  const float ax = a->v[QX], ay = a->v[QY], az = a->v[QZ], aw = a->v[QW];
-  const float bx = b->v[QX], by = b->v[QY], bz = b->v[QZ], bw = b->v[QW];
-  quatf t;
-  t.v[QW] = ((aw * bw - ax * bx) - ay * by) - az * bz;
-  t.v[QX] = ((aw * bx + ax * bw) + ay * bz) - az * by;
-  t.v[QY] = ((aw * by + ay * bw) + az * bx) - ax * bz;
-  t.v[QZ] = ((aw * bz + az * bw) + ax * by) - ay * bx;
-  *out = t;
+  kalu7_math::quatf_mul_scalar(a, b, out);
 #endif
 }
 
@@ -210,7 +168,7 @@ void quatd_to_angle_axis(const quatd *q, double *angle, vec3d *axis) {
   quatd_normalize(q, &n);
   const double h = acos_clamped(n.v[QW]);
   *angle = 2.0 * h;
-  const double sh = std::sin(h);
+  const double sh = sin_d(h);
   if (std::fabs(sh) > 1e-6) {
     axis->v[0] = n.v[QX] / sh;
     axis->v[1] = n.v[QY] / sh;

@@ -28,7 +28,7 @@
 #ifndef KALU7_MATH_QUATERNION_H
 #define KALU7_MATH_QUATERNION_H
 
-#include "math/types.h"
+#include <kalu7/math/types.h>
 
 #ifdef __cplusplus
 extern "C" {

@@ -1,13 +1,19 @@
-#include "math/rotation.h"
+#include <kalu7/math/rotation.h>
 
-#include "math/fp_check.h"
+#include <kalu7/math/euler.h>
+#include <kalu7/math/matrix.h>
 
-#include <cmath>
-
-#include "math/euler.h"
-#include "math/matrix.h"
+#include "fp_check.h"
+#include "trig.h"
 
 namespace {
+
+using kalu7_math::acos_clamped;
+using kalu7_math::atan_d;
+using kalu7_math::cos_d;
+using kalu7_math::sin_d;
+using kalu7_math::sin_f;
+using kalu7_math::sqrt_f;
 
 constexpr double DEG_TO_RAD = 0.017453292519943295;
 constexpr double RAD_TO_DEG = 57.29577951308232;
@@ -45,8 +51,8 @@ euler_angles record_from_deg(const vec3d *a, int order) {
 // not normalised. The half angle is formed in double.
 quatf half_angle_quat(float angle_deg, const vec3f *axis) {
   const double t = static_cast<double>(angle_deg) * DEG_TO_RAD / 2.0;
-  const float sh = static_cast<float>(std::sin(t));
-  const float ch = static_cast<float>(std::cos(t));
+  const float sh = static_cast<float>(sin_d(t));
+  const float ch = static_cast<float>(cos_d(t));
   quatf q;
   q.v[AXIS_X] = axis->v[0] * sh;
   q.v[AXIS_Y] = axis->v[1] * sh;
@@ -125,11 +131,8 @@ void hpb_to_axis_angle(const vec3d *hpb, float *angle, vec3f *axis) {
   euler_to_quatf(&e, &q);
   // Held to [-1, 1] before the arc cosine so that rounding past 1 cannot
   // turn a valid rotation into a NaN angle; a NaN stays a NaN.
-  double c = static_cast<double>(q.v[AXIS_W]);
-  if (c > 1.0) c = 1.0;
-  if (c < -1.0) c = -1.0;
-  const float h = static_cast<float>(std::acos(c));
-  const float sh = static_cast<float>(std::sin(static_cast<double>(h)));
+  const float h = static_cast<float>(acos_clamped(static_cast<double>(q.v[AXIS_W])));
+  const float sh = sin_f(h);
   if (sh != 0.0f) {  // a NaN counts as not 0
     axis->v[0] = q.v[AXIS_X] / sh;
     axis->v[1] = q.v[AXIS_Y] / sh;
@@ -190,17 +193,17 @@ void vec3f_to_heading_pitch(const vec3f *v, double out[2]) {
     if (vz == 0.0f) {
       heading = (vx < 0.0f) ? -HALF_PI : HALF_PI;
     } else if (vz < 0.0f) {
-      heading = std::atan(static_cast<double>(vx / vz)) - PI;
+      heading = atan_d(static_cast<double>(vx / vz)) - PI;
     } else if (vz > 0.0f) {
-      heading = std::atan(static_cast<double>(vx / vz));
+      heading = atan_d(static_cast<double>(vx / vz));
     }
-    r = static_cast<float>(std::sqrt(static_cast<double>(vx * vx + vz * vz)));
+    r = sqrt_f(vx * vx + vz * vz);
   }
 
   // Likewise a NaN vy over r = 0 passes through as the pitch.
   double pitch = static_cast<double>(vy);
   if (r != 0.0f) {
-    pitch = -std::atan(static_cast<double>(vy / r));
+    pitch = -atan_d(static_cast<double>(vy / r));
   } else if (vy == 0.0f) {
     pitch = 0.0;
   } else if (vy < 0.0f) {

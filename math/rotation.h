@@ -35,7 +35,7 @@
 #ifndef KALU7_MATH_ROTATION_H
 #define KALU7_MATH_ROTATION_H
 
-#include "math/types.h"
+#include <kalu7/math/types.h>
 
 #ifdef __cplusplus
 extern "C" {

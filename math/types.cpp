@@ -1,4 +1,4 @@
-#include "math/types.h"
+#include <kalu7/math/types.h>
 
 extern "C" {
 int AXIS_X = 0;

@@ -32,3 +32,21 @@ endforeach()
 if(others)
   message(FATAL_ERROR "the module imports DLLs that are not part of Windows: ${others}")
 endif()
+
+# The geometry library carries its own correctly rounded sines, cosines, arc
+# tangents and arc cosines; a transcendental function taken from the C
+# runtime would make results depend on the user's copy of msvcrt.dll.
+string(REGEX MATCHALL "\n\t[ 0-9a-f]+\t +[0-9]+  [^\n]+" imported "${headers}")
+set(libm "")
+foreach(line IN LISTS imported)
+  string(REGEX REPLACE "^.*  ([^ ]+)$" "\\1" name "${line}")
+  if(name MATCHES "^_*(a?(sin|cos|tan)h?|atan2|sincos|exp(2|10|m1)?|log(2|10|1p)?|pow|cbrt|hypot|erfc?|[lt]?gamma)[fl]?$")
+    list(APPEND libm "${name}")
+  endif()
+endforeach()
+if(NOT imported)
+  message(FATAL_ERROR "no imported function names found in ${MODULE}")
+endif()
+if(libm)
+  message(FATAL_ERROR "the module imports transcendental functions from the C runtime: ${libm}")
+endif()

@@ -12,15 +12,19 @@
 #include <limits>
 #include <vector>
 
-#include "math/channel.h"
-#include "math/euler.h"
-#include "math/inverse.h"
-#include "math/matrix.h"
-#include "math/quaternion.h"
-#include "math/rotation.h"
-#include "math/types.h"
+#include <kalu7/math/channel.h>
+#include <kalu7/math/euler.h>
+#include <kalu7/math/inverse.h>
+#include <kalu7/math/matrix.h>
+#include <kalu7/math/quaternion.h>
+#include <kalu7/math/rotation.h>
+#include <kalu7/math/types.h>
+
+#include "bits.h"
 
 namespace {
+
+using kalu7_test::fill;
 
 template <typename T>
 std::vector<T> extreme_values() {
@@ -56,12 +60,6 @@ void for_inputs(Use use) {
     for (T &x : values) x = pool[pick.next(pool.size())];
     use(values);
   }
-}
-
-// Copies N values into a record's single array member.
-template <typename A, typename T, size_t N>
-void fill(A (&dst)[N], const T *src) {
-  for (size_t i = 0; i < N; ++i) dst[i] = src[i];
 }
 
 const int kOrders[] = {0, 1, 7, 17, 23, 24, 31, 32, -1, 100, INT_MAX, INT_MIN};

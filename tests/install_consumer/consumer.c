@@ -1,8 +1,8 @@
 /* The installed headers are plain C: every one of them compiles here. */
-#include "math/channel.h"
-#include "math/inverse.h"
-#include "math/matrix.h"
-#include "math/types.h"
+#include <kalu7/math/channel.h>
+#include <kalu7/math/inverse.h>
+#include <kalu7/math/matrix.h>
+#include <kalu7/math/types.h>
 
 int consumer_c_determinant_is_one(void);
 

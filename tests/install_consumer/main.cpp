@@ -2,9 +2,9 @@
 // install (missing symbols, headers or include path) fails here.
 #include <cstdio>
 
-#include "math/channel.h"
-#include "math/inverse.h"
-#include "math/matrix.h"
+#include <kalu7/math/channel.h>
+#include <kalu7/math/inverse.h>
+#include <kalu7/math/matrix.h>
 
 extern "C" int consumer_c_determinant_is_one(void);
 

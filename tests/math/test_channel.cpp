@@ -5,15 +5,13 @@
 #include <cstdint>
 #include <limits>
 
+#include <kalu7/math/channel.h>
+
 #include "bits.h"
-#include "math/channel.h"
 
 namespace {
 
-using kalu7_test::float_from_bits;
-
-const float INF = std::numeric_limits<float>::infinity();
-const float NAN_F = std::numeric_limits<float>::quiet_NaN();
+using namespace kalu7_test;
 
 struct ToCode {
   float x;
@@ -22,15 +20,15 @@ struct ToCode {
 
 void check(uint32_t (*fn)(float), const ToCode *begin, const ToCode *end) {
   for (const ToCode *c = begin; c != end; ++c)
-    EXPECT_EQ(c->expected, fn(c->x)) << kalu7_test::hex_of(c->x);
+    EXPECT_EQ(c->expected, fn(c->x)) << hex_of(c->x);
 }
 
 TEST(ChannelToCode, EightBit) {
   const ToCode cases[] = {
       {0.0f, 0},   {-0.0f, 0},    {0.5f, 128},  // 127.5 is a tie: it goes up
-      {0.998f, 254}, {1.0f, 255}, {1.5f, 255}, {10000000.0f, 255}, {INF, 255},
+      {0.998f, 254}, {1.0f, 255}, {1.5f, 255}, {10000000.0f, 255}, {INFf, 255},
       {1e38f, 255},                 // the product overflows to infinity
-      {-0.2f, 0},  {-INF, 0},     {NAN_F, 0},  {-NAN_F, 0},
+      {-0.2f, 0},  {-INFf, 0},     {NaNf, 0},  {-NaNf, 0},
       {float_from_bits(0x7f800001u), 0},  // a signalling NaN pattern
       {float_from_bits(0xffffffffu), 0},
       // Rounded product first, then the half: 0.7f * 255 rounds to 178.5,
@@ -48,8 +46,8 @@ TEST(ChannelToCode, EightBit) {
 TEST(ChannelToCode, SixteenBit) {
   const ToCode cases[] = {
       {0.0f, 0},        {-0.0f, 0},       {0.5f, 32768},   {0.998f, 65404},
-      {1.0f, 65535},    {40000.0f, 65535}, {INF, 65535},   {-INF, 0},
-      {NAN_F, 0},       {-1.0f, 0},
+      {1.0f, 65535},    {40000.0f, 65535}, {INFf, 65535},   {-INFf, 0},
+      {NaNf, 0},       {-1.0f, 0},
       {0.7f, 45875},    // 45874.5 before the half; 45874 in a wider evaluation
       {0x1.0001p-17f, 1}, {0x1.0000fep-17f, 0},
       {0x1.00008p+0f, 65535}, {0x1.00007ep+0f, 65535},
@@ -64,11 +62,11 @@ TEST(ChannelToCode, ThirtyOneBit) {
       {0x1.fffffep-1f, 2147483520},  // 0.99999994: near full scale codes step by 128
       {1.0f, 2147483647},            // 2^31 is one above the largest code
       {1.5f, 2147483647},
-      {INF, 2147483647},
+      {INFf, 2147483647},
       {3e38f, 2147483647},
       {-1.0f, 0},
-      {-INF, 0},
-      {NAN_F, 0},
+      {-INFf, 0},
+      {NaNf, 0},
       {5 * 0x1p-31f, 5},  // 5.5 truncates to 5
       // From 2^23 to 2^24 the half makes a tie that goes to the even code.
       {8388609 * 0x1p-31f, 8388610},

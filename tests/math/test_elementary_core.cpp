@@ -24,8 +24,9 @@
 
 #include <mpfr.h>
 
+#include <kalu7/math/elementary.h>
+
 #include "bits.h"
-#include "math/elementary.h"
 
 namespace {
 

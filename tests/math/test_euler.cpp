@@ -8,23 +8,25 @@
 #include <limits>
 #include <random>
 
+#include <kalu7/math/euler.h>
+#include <kalu7/math/quaternion.h>
+
 #include "bits.h"
-#include "math/euler.h"
-#include "math/quaternion.h"
 
 namespace {
 
-constexpr float NaNf = std::numeric_limits<float>::quiet_NaN();
-constexpr float INFf = std::numeric_limits<float>::infinity();
-constexpr float FLOAT_PI = 0x1.921fb6p+1f;       // float(pi) = 3.14159274
-constexpr float FLOAT_HALF_PI = 0x1.921fb6p+0f;  // float(pi/2)
-constexpr float ROOT_HALF = 0x1.6a09e6p-1f;      // float(cos(float(pi/4)))
+using namespace kalu7_test;
 
 // ---- Reference rotations in double, built from the axis rotations -------
 
-struct dmat {
-  double m[3][3];
+// Rotation matrices for column vectors, in double for the reference of
+// general angles, in integers for the exact quarter turns.
+template <typename T>
+struct mat33 {
+  T m[3][3];
 };
+using dmat = mat33<double>;
+using imat = mat33<int>;
 
 dmat axis_rotation(int axis, double t) {
   const double c = std::cos(t), s = std::sin(t);
@@ -38,8 +40,9 @@ dmat axis_rotation(int axis, double t) {
   return r;
 }
 
-dmat mul(const dmat &p, const dmat &q) {
-  dmat r = {};
+template <typename T>
+mat33<T> mul(const mat33<T> &p, const mat33<T> &q) {
+  mat33<T> r = {};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)
       for (int k = 0; k < 3; ++k) r.m[i][j] += p.m[i][k] * q.m[k][j];
@@ -73,18 +76,21 @@ const int ORDER_AXES[12][3] = {
     {Z, X, Y}, {Y, X, Y}, {Y, X, Z}, {Z, X, Z}, {X, Y, Z}, {Z, Y, Z},
 };
 
-void factors(int code, const euler_angles &e, int axes[3], double angles[3]) {
+// The axes of the three factors of order `code` and which of the angles
+// xyz[0..2] each one turns by.
+template <typename In, typename Out>
+void factors(int code, const In *xyz, int axes[3], Out angles[3]) {
   for (int n = 0; n < 3; ++n) axes[n] = ORDER_AXES[code / 2][n];
   const bool rotating = code & 1;
-  angles[0] = rotating ? e.v[0] : e.v[2];
-  angles[1] = e.v[1];
-  angles[2] = rotating ? e.v[2] : e.v[0];
+  angles[0] = rotating ? xyz[0] : xyz[2];
+  angles[1] = xyz[1];
+  angles[2] = rotating ? xyz[2] : xyz[0];
 }
 
 dmat reference_matrix(int code, const euler_angles &e) {
   int axes[3];
   double t[3];
-  factors(code, e, axes, t);
+  factors(code, e.v, axes, t);
   return mul(mul(axis_rotation(axes[0], t[0]), axis_rotation(axes[1], t[1])),
              axis_rotation(axes[2], t[2]));
 }
@@ -92,7 +98,7 @@ dmat reference_matrix(int code, const euler_angles &e) {
 dquat reference_quat(int code, const euler_angles &e) {
   int axes[3];
   double t[3];
-  factors(code, e, axes, t);
+  factors(code, e.v, axes, t);
   return qmul(qmul(axis_quat(axes[0], t[0]), axis_quat(axes[1], t[1])), axis_quat(axes[2], t[2]));
 }
 
@@ -171,6 +177,128 @@ TEST(EulerOrders, QuaternionAndMatrixDescribeTheSameRotation) {
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c) EXPECT_NEAR(mq.m[3 * r + c], m.m[4 * r + c], 2e-6) << code;
   }
+}
+
+// ---- Every quarter-turn triple in every order ---------------------------
+
+// The angles of 0, 90, 180 and 270 degrees as a caller has them: the floats
+// nearest to k*pi/2.
+const float QUARTER_TURNS[4] = {0.0f, FLOAT_HALF_PI, FLOAT_PI, 0x1.2d97c8p+2f};
+
+// R_axis(q quarter turns), its entries exactly 0, 1 or -1.
+imat quarter_turns(int axis, int q) {
+  static const int COS[4] = {1, 0, -1, 0}, SIN[4] = {0, 1, 0, -1};
+  imat r = {};
+  const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+  r.m[axis][axis] = 1;
+  r.m[a][a] = COS[q];
+  r.m[a][b] = -SIN[q];
+  r.m[b][a] = SIN[q];
+  r.m[b][b] = COS[q];
+  return r;
+}
+
+// The rotation of order `code` with the given quarter turns for x, y and z,
+// as the exact product of its three axis rotations.
+imat exact_rotation(int code, const int quarters[3]) {
+  int axes[3], q[3];
+  factors(code, quarters, axes, q);
+  return mul(mul(quarter_turns(axes[0], q[0]), quarter_turns(axes[1], q[1])),
+             quarter_turns(axes[2], q[2]));
+}
+
+// How close a computed rotation (rows of `stride` floats) is to the exact
+// one. The float angles miss their quarter turns by at most
+// |float(pi) - pi| < 2^-23, and so do their sines and cosines; an element
+// that is exactly 0 combines at most two such misses, so it lies within
+// 2^-22 of 0 (2^-21 after the further roundings of a quaternion). An element
+// that is exactly 1 or -1 is, in a matrix built from the angles, a product of
+// sines and cosines that each round to +-1, plus products of two misses,
+// far below half a unit in the last place: there it is defined to the bit.
+::testing::AssertionResult is_rotation(const float *m, int stride, const imat &want, double tol,
+                                       bool unit_entries_exact) {
+  ::testing::AssertionResult failure = ::testing::AssertionFailure();
+  bool ok = true;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      const float got = m[stride * r + c];
+      const int w = want.m[r][c];
+      const bool good = (w != 0 && unit_entries_exact)
+                            ? bits_of(got) == bits_of(static_cast<float>(w))
+                            : std::fabs(static_cast<double>(got) - w) <= tol;
+      if (!good) {
+        ok = false;
+        failure << "\n  [" << r << "][" << c << "] " << hex_of(got) << ", exactly " << w;
+      }
+    }
+  }
+  return ok ? ::testing::AssertionSuccess() : failure;
+}
+
+// Angles back from a matrix whose entries are exactly 0 and +-1 are each
+// the two-argument arc tangent of such entries: +-0, +-float(pi/2) or
+// +-float(pi), to the bit.
+bool is_quarter_turn_angle(float a) {
+  for (float t : {0.0f, FLOAT_HALF_PI, FLOAT_PI})
+    if (bits_of(a) == bits_of(t) || bits_of(a) == bits_of(-t)) return true;
+  return false;
+}
+
+TEST(EulerQuarterTurns, EveryTripleInEveryOrderIsTheExactRotation) {
+  const double matrix_tol = 0x1p-22, quat_tol = 0x1p-21;
+  ASSERT_BITS_EQ(static_cast<float>(3 * M_PI / 2), QUARTER_TURNS[3]);
+  int triples = 0;
+  for (int code = 0; code < 24; ++code) {
+    for (int t = 0; t < 64; ++t) {
+      const int q[3] = {t / 16, t / 4 % 4, t % 4};
+      SCOPED_TRACE(::testing::Message() << "order " << code << ", quarter turns " << q[0] << " "
+                                        << q[1] << " " << q[2]);
+      const imat want = exact_rotation(code, q);
+      const euler_angles e =
+          euler_angles_make(QUARTER_TURNS[q[0]], QUARTER_TURNS[q[1]], QUARTER_TURNS[q[2]], code);
+
+      // Angles to matrix, and to quaternion and on to a matrix.
+      mat4f m;
+      euler_to_mat4f(&e, &m);
+      EXPECT_TRUE(is_rotation(m.m, 4, want, matrix_tol, true));
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_BITS_EQ(0.0f, m.m[4 * k + 3]);
+        EXPECT_BITS_EQ(0.0f, m.m[12 + k]);
+      }
+      EXPECT_BITS_EQ(1.0f, m.m[15]);
+      quatf qt;
+      euler_to_quatf(&e, &qt);
+      mat3f mq;
+      quatf_to_mat3f(&qt, &mq);
+      EXPECT_TRUE(is_rotation(mq.m, 3, want, quat_tol, false));
+
+      // Back to angles from both, many of them in gimbal lock, and to a
+      // matrix again: the same rotation.
+      euler_angles back;
+      mat4f again;
+      mat4f_to_euler(&m, code, &back);
+      euler_to_mat4f(&back, &again);
+      EXPECT_TRUE(is_rotation(again.m, 4, want, matrix_tol, true));
+      quatf_to_euler(&qt, code, &back);
+      euler_to_mat4f(&back, &again);
+      EXPECT_TRUE(is_rotation(again.m, 4, want, quat_tol, true));
+
+      // From the exactly built matrix: quarter-turn angles to the bit, and
+      // the rotation they describe.
+      mat4f exact = {};
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) exact.m[4 * r + c] = static_cast<float>(want.m[r][c]);
+      exact.m[15] = 1.0f;
+      mat4f_to_euler(&exact, code, &back);
+      for (int k = 0; k < 3; ++k) EXPECT_TRUE(is_quarter_turn_angle(back.v[k])) << hex_of(back.v[k]);
+      EXPECT_BITS_EQ(static_cast<float>(code), back.v[3]);
+      euler_to_mat4f(&back, &again);
+      EXPECT_TRUE(is_rotation(again.m, 4, want, matrix_tol, true));
+      ++triples;
+      if (HasFailure()) return;  // one triple's report is enough
+    }
+  }
+  EXPECT_EQ(24 * 64, triples);
 }
 
 // ---- Exact cases --------------------------------------------------------

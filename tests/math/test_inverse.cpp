@@ -5,62 +5,18 @@
 #include <cmath>
 #include <limits>
 
+#include <kalu7/math/inverse.h>
+#include <kalu7/math/matrix.h>
+
 #include "bits.h"
-#include "math/inverse.h"
-#include "math/matrix.h"
 
 namespace {
 
-using kalu7_test::bits_of;
-using kalu7_test::float_from_bits;
-
-template <typename T>
-struct Ops;
-
-template <>
-struct Ops<float> {
-  using M3 = mat3f;
-  using M4 = mat4f;
-  static constexpr auto det2 = mat2f_determinant;
-  static constexpr auto det3 = mat3f_determinant;
-  static constexpr auto det4 = mat4f_determinant;
-  static constexpr auto adj3 = mat3f_adjugate;
-  static constexpr auto adj4 = mat4f_adjugate;
-  static constexpr auto inv3 = mat3f_invert;
-  static constexpr auto inv4 = mat4f_invert;
-  static constexpr auto id3 = mat3f_identity;
-  static constexpr auto id4 = mat4f_identity;
-  static constexpr double threshold = 1e-6;
-};
-
-template <>
-struct Ops<double> {
-  using M3 = mat3d;
-  using M4 = mat4d;
-  static constexpr auto det2 = mat2d_determinant;
-  static constexpr auto det3 = mat3d_determinant;
-  static constexpr auto det4 = mat4d_determinant;
-  static constexpr auto adj3 = mat3d_adjugate;
-  static constexpr auto adj4 = mat4d_adjugate;
-  static constexpr auto inv3 = mat3d_invert;
-  static constexpr auto inv4 = mat4d_invert;
-  static constexpr auto id3 = mat3d_identity;
-  static constexpr auto id4 = mat4d_identity;
-  static constexpr double threshold = 1e-15;
-};
+using namespace kalu7_test;
 
 template <typename T>
 class InverseTwins : public ::testing::Test {};
-using Precisions = ::testing::Types<float, double>;
 TYPED_TEST_SUITE(InverseTwins, Precisions);
-
-template <typename M, typename T, std::size_t N>
-M make(const T (&e)[N]) {
-  M m;
-  static_assert(sizeof m.m == sizeof e, "element count");
-  for (std::size_t k = 0; k < N; ++k) m.m[k] = e[k];
-  return m;
-}
 
 // A destination full of values no inverse produces, to show it untouched.
 template <typename M>
@@ -77,7 +33,7 @@ M sentinel() {
 }
 
 TYPED_TEST(InverseTwins, SmallDeterminantExamples) {
-  using O = Ops<TypeParam>;
+  using O = Twins<TypeParam>;
   EXPECT_BITS_EQ(TypeParam(7), O::det2(3, 2, 4, 5));
   const TypeParam e[16] = {2, 3, 1, 5, 1, 0, 3, 1, 0, 2, -3, 2, 0, 2, 3, 1};
   const auto m = make<typename O::M4>(e);
@@ -89,16 +45,16 @@ TYPED_TEST(InverseTwins, SmallDeterminantExamples) {
 
 // Cofactors at odd row + column are negated zeros: -0.0, not +0.0.
 TYPED_TEST(InverseTwins, InverseOfIdentityHasNegativeZerosAtOddPositions) {
-  using O = Ops<TypeParam>;
+  using O = Twins<TypeParam>;
   const TypeParam z = 0, n = -TypeParam(0);
   typename O::M3 i3, r3 = sentinel<typename O::M3>();
-  O::id3(&i3);
+  O::identity3(&i3);
   O::inv3(&i3, &r3);
   const TypeParam e3[9] = {1, n, z, n, 1, n, z, n, 1};
   EXPECT_RECORD_BITS_EQ(e3, r3.m);
 
   typename O::M4 i4, r4 = sentinel<typename O::M4>();
-  O::id4(&i4);
+  O::identity4(&i4);
   O::inv4(&i4, &r4);
   const TypeParam e4[16] = {1, n, z, n, n, 1, n, z, z, n, 1, n, n, z, n, 1};
   EXPECT_RECORD_BITS_EQ(e4, r4.m);
@@ -115,7 +71,7 @@ TYPED_TEST(InverseTwins, InverseOfIdentityHasNegativeZerosAtOddPositions) {
 // like a positive one (a row swap of the matrix above). The zero cofactors
 // are then scaled by a negative reciprocal, so each one flips its sign.
 TYPED_TEST(InverseTwins, NegativeDeterminantInverts) {
-  using O = Ops<TypeParam>;
+  using O = Twins<TypeParam>;
   const TypeParam d[9] = {0, 4, 0, 2, 0, 0, 0, 0, 8};
   const auto m = make<typename O::M3>(d);
   EXPECT_BITS_EQ(TypeParam(-64), O::det3(&m));
@@ -129,7 +85,7 @@ TYPED_TEST(InverseTwins, NegativeDeterminantInverts) {
 // A refused inverse leaves every bit of dst as it was; a NaN determinant is
 // not refused and fills dst with NaN.
 TYPED_TEST(InverseTwins, RefusalLeavesDestinationUntouchedAndNaNGoesThrough) {
-  using O = Ops<TypeParam>;
+  using O = Twins<TypeParam>;
   const typename O::M3 s3 = sentinel<typename O::M3>();
   const typename O::M4 s4 = sentinel<typename O::M4>();
   typename O::M3 z3 = {}, r3 = s3;
@@ -145,8 +101,8 @@ TYPED_TEST(InverseTwins, RefusalLeavesDestinationUntouchedAndNaNGoesThrough) {
   O::inv4(&rank1, &r4);
   EXPECT_RECORD_BITS_EQ(s4, r4);
 
-  O::id3(&z3);
-  O::id4(&z4);
+  O::identity3(&z3);
+  O::identity4(&z4);
   z3.m[4] = std::numeric_limits<TypeParam>::quiet_NaN();
   z4.m[10] = std::numeric_limits<TypeParam>::quiet_NaN();
   O::inv3(&z3, &r3);
@@ -160,7 +116,7 @@ TYPED_TEST(InverseTwins, RefusalLeavesDestinationUntouchedAndNaNGoesThrough) {
 // float, made in double: the float nearest to 1e-6 is below the double 1e-6
 // and is refused; the next float up is accepted.
 TYPED_TEST(InverseTwins, ThresholdEdges) {
-  using O = Ops<TypeParam>;
+  using O = Twins<TypeParam>;
   using T = TypeParam;
   const T at = static_cast<T>(O::threshold);  // for float: just below 1e-6
   const T up = std::nextafter(at, T(1));
@@ -175,12 +131,12 @@ TYPED_TEST(InverseTwins, ThresholdEdges) {
   else EXPECT_FALSE(at_refused);  // a double determinant of exactly 1e-15 inverts
 
   for (const Case &c : cases) {
-    SCOPED_TRACE(::testing::Message() << kalu7_test::hex_of(c.det));
+    SCOPED_TRACE(::testing::Message() << hex_of(c.det));
     typename O::M3 m3;
-    O::id3(&m3);
+    O::identity3(&m3);
     m3.m[0] = c.det;
     typename O::M4 m4;
-    O::id4(&m4);
+    O::identity4(&m4);
     m4.m[0] = c.det;
     ASSERT_EQ(c.det, O::det3(&m3));  // by value: a -0 here sums to +0
     ASSERT_EQ(c.det, O::det4(&m4));

@@ -5,97 +5,42 @@
 #include <cmath>
 #include <limits>
 
+#include <kalu7/math/matrix.h>
+
 #include "bits.h"
-#include "math/matrix.h"
 
 namespace {
 
-using kalu7_test::bits_of;
-
-// The float and double twins behave alike in everything below that uses
-// small integers; one body serves both through these traits.
-template <typename T>
-struct Ops;
-
-template <>
-struct Ops<float> {
-  using M3 = mat3f;
-  using M4 = mat4f;
-  using V3 = vec3f;
-  static constexpr auto set3 = mat3f_set;
-  static constexpr auto set4 = mat4f_set;
-  static constexpr auto identity3 = mat3f_identity;
-  static constexpr auto identity4 = mat4f_identity;
-  static constexpr auto approx3 = mat3f_approx_equal;
-  static constexpr auto approx4 = mat4f_approx_equal;
-  static constexpr auto copy3 = mat3f_copy;
-  static constexpr auto copy4 = mat4f_copy;
-  static constexpr auto mul3 = mat3f_mul;
-  static constexpr auto mul4 = mat4f_mul;
-  static constexpr auto scale3 = mat3f_scale;
-  static constexpr auto scale4 = mat4f_scale;
-  static constexpr auto vec_mul3 = vec3f_mul_mat3f;
-  static constexpr auto transform = mat4f_transform_point;
-};
-
-template <>
-struct Ops<double> {
-  using M3 = mat3d;
-  using M4 = mat4d;
-  using V3 = vec3d;
-  static constexpr auto set3 = mat3d_set;
-  static constexpr auto set4 = mat4d_set;
-  static constexpr auto identity3 = mat3d_identity;
-  static constexpr auto identity4 = mat4d_identity;
-  static constexpr auto approx3 = mat3d_approx_equal;
-  static constexpr auto approx4 = mat4d_approx_equal;
-  static constexpr auto copy3 = mat3d_copy;
-  static constexpr auto copy4 = mat4d_copy;
-  static constexpr auto mul3 = mat3d_mul;
-  static constexpr auto mul4 = mat4d_mul;
-  static constexpr auto scale3 = mat3d_scale;
-  static constexpr auto scale4 = mat4d_scale;
-  static constexpr auto vec_mul3 = vec3d_mul_mat3d;
-  static constexpr auto transform = mat4d_transform_point;
-};
+using namespace kalu7_test;
 
 template <typename T>
 class MatrixTwins : public ::testing::Test {};
-using Precisions = ::testing::Types<float, double>;
 TYPED_TEST_SUITE(MatrixTwins, Precisions);
-
-template <typename M, std::size_t N, typename T>
-M make(const T (&e)[N]) {
-  M m;
-  static_assert(sizeof m.m == sizeof e, "element count");
-  for (std::size_t k = 0; k < N; ++k) m.m[k] = e[k];
-  return m;
-}
 
 // A recognisable 4x4 and 3x3 fill; products below were worked out by hand.
 template <typename T>
-typename Ops<T>::M4 a4() {
+typename Twins<T>::M4 a4() {
   const T e[16] = {1, 2, 3, 4, 5, 6, 7, 8, -1, 0, 2, -3, 4, -2, 1, 0};
-  return make<typename Ops<T>::M4>(e);
+  return make<typename Twins<T>::M4>(e);
 }
 template <typename T>
-typename Ops<T>::M4 b4() {
+typename Twins<T>::M4 b4() {
   const T e[16] = {2, 0, 1, -1, 3, 1, 0, 2, -2, 4, 1, 0, 1, 1, -1, 3};
-  return make<typename Ops<T>::M4>(e);
+  return make<typename Twins<T>::M4>(e);
 }
 template <typename T>
-typename Ops<T>::M3 a3() {
+typename Twins<T>::M3 a3() {
   const T e[9] = {1, 2, 3, 0, -1, 4, 5, 2, -2};
-  return make<typename Ops<T>::M3>(e);
+  return make<typename Twins<T>::M3>(e);
 }
 template <typename T>
-typename Ops<T>::M3 b3() {
+typename Twins<T>::M3 b3() {
   const T e[9] = {2, 1, 0, -1, 3, 2, 4, 0, 1};
-  return make<typename Ops<T>::M3>(e);
+  return make<typename Twins<T>::M3>(e);
 }
 
 TYPED_TEST(MatrixTwins, SetFillsStorageOrderAndIdentityHasPositiveZeros) {
-  using O = Ops<TypeParam>;
+  using O = Twins<TypeParam>;
   typename O::M3 m3;
   O::set3(&m3, 0, 1, 2, 3, 4, 5, 6, 7, 8);
   const TypeParam e3[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
@@ -119,7 +64,7 @@ TYPED_TEST(MatrixTwins, SetFillsStorageOrderAndIdentityHasPositiveZeros) {
 // Every element takes part in the comparison: a NaN, or the same infinity on
 // both sides (inf - inf is NaN), at any one position makes it fail.
 TYPED_TEST(MatrixTwins, ApproxEqualFailsOnNaNOrEqualInfinitiesAtEveryPosition) {
-  using O = Ops<TypeParam>;
+  using O = Twins<TypeParam>;
   const TypeParam nan = std::numeric_limits<TypeParam>::quiet_NaN();
   const TypeParam inf = std::numeric_limits<TypeParam>::infinity();
   const typename O::M4 base4 = a4<TypeParam>();
@@ -222,7 +167,7 @@ TEST(MatrixApproxEqual, DoubleToleranceEdges) {
 }
 
 TYPED_TEST(MatrixTwins, CopyWritesFirstArgumentAndSelfCopyIsHarmless) {
-  using O = Ops<TypeParam>;
+  using O = Twins<TypeParam>;
   const typename O::M4 src4 = a4<TypeParam>();
   typename O::M4 dst4 = b4<TypeParam>();
   O::copy4(&dst4, &src4);
@@ -241,7 +186,7 @@ TYPED_TEST(MatrixTwins, CopyWritesFirstArgumentAndSelfCopyIsHarmless) {
 }
 
 TYPED_TEST(MatrixTwins, ProductsWithEveryAliasing) {
-  using O = Ops<TypeParam>;
+  using O = Twins<TypeParam>;
   using M4 = typename O::M4;
   using M3 = typename O::M3;
   const TypeParam ab4_e[16] = {6, 18, 0, 15, 22, 42, 4, 31, -9, 5, 4, -8, 0, 2, 5, -8};
@@ -285,7 +230,7 @@ TYPED_TEST(MatrixTwins, ProductsWithEveryAliasing) {
 // Every sum of products starts from +0, so the identity on either side
 // gives a matrix back unchanged except that -0.0 becomes +0.0.
 TYPED_TEST(MatrixTwins, IdentityProductTurnsNegativeZeroPositive) {
-  using O = Ops<TypeParam>;
+  using O = Twins<TypeParam>;
   typename O::M4 m = a4<TypeParam>(), id4, out;
   m.m[9] = -TypeParam(0);
   m.m[3] = TypeParam(-0.375);
@@ -330,7 +275,7 @@ struct Probe<double> {
 };
 
 TYPED_TEST(MatrixTwins, ProductSumsInAscendingOrderWithoutFusedMultiplyAdd) {
-  using O = Ops<TypeParam>;
+  using O = Twins<TypeParam>;
   using P = Probe<TypeParam>;
   // Row 0 times column 0: 1*1 + BIG*1 + (-BIG)*1. Row 1 times column 1:
   // x*x + (-x)*x.
@@ -350,7 +295,7 @@ TYPED_TEST(MatrixTwins, ProductSumsInAscendingOrderWithoutFusedMultiplyAdd) {
 }
 
 TYPED_TEST(MatrixTwins, ScaleMultipliesEveryElementInPlace) {
-  using O = Ops<TypeParam>;
+  using O = Twins<TypeParam>;
   typename O::M4 m = a4<TypeParam>();
   O::scale4(&m, TypeParam(-0.5));
   const TypeParam e4[16] = {-0.5, -1, -1.5, -2, -2.5, -3, -3.5, -4,
@@ -363,7 +308,7 @@ TYPED_TEST(MatrixTwins, ScaleMultipliesEveryElementInPlace) {
 }
 
 TYPED_TEST(MatrixTwins, RowVectorTimesMatrix) {
-  using O = Ops<TypeParam>;
+  using O = Twins<TypeParam>;
   const typename O::M3 m = a3<TypeParam>();
   const typename O::V3 v = {{1, -2, 3}};
   typename O::V3 out;
@@ -373,7 +318,7 @@ TYPED_TEST(MatrixTwins, RowVectorTimesMatrix) {
 }
 
 TYPED_TEST(MatrixTwins, RowVectorAndPointSumLeftToRightWithoutFusedMultiplyAdd) {
-  using O = Ops<TypeParam>;
+  using O = Twins<TypeParam>;
   using P = Probe<TypeParam>;
   using T = TypeParam;
   // v = (x, x, 1). Column 0 is the order probe, column 1 the multiply-add
@@ -399,7 +344,7 @@ TYPED_TEST(MatrixTwins, RowVectorAndPointSumLeftToRightWithoutFusedMultiplyAdd) 
 }
 
 TYPED_TEST(MatrixTwins, TransformPointHomogeneousW) {
-  using O = Ops<TypeParam>;
+  using O = Twins<TypeParam>;
   using T = TypeParam;
   const typename O::V3 p = {{1, -2, 3}};
   typename O::V3 out;

@@ -5,25 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 
+#include <kalu7/math/quaternion.h>
+
 #include "bits.h"
-#include "math/quaternion.h"
+// The library's two bodies of quatf_mul, private to it.
+#include "../../math/quat_product.h"
 
 namespace {
 
-using kalu7_test::bits_of;
-using kalu7_test::float_from_bits;
-
-constexpr float NaNf = std::numeric_limits<float>::quiet_NaN();
-constexpr float FLOAT_PI = 0x1.921fb6p+1f;       // float(pi), just above pi
-constexpr float FLOAT_TWO_PI = 0x1.921fb6p+2f;   // float(2*pi)
-constexpr float SENTINEL = 123.25f;              // an axis value no result can hold
-
-quatf Q(float x, float y, float z, float w) { return quatf{{x, y, z, w}}; }
-quatd QD(double x, double y, double z, double w) { return quatd{{x, y, z, w}}; }
-vec3f V(float x, float y, float z) { return vec3f{{x, y, z}}; }
+using namespace kalu7_test;
 
 // The same rotation: q equals p or -p within tol.
 bool same_rotation(const quatf &q, const quatf &p, float tol) {
@@ -119,6 +113,70 @@ TEST(QuatMul, HamiltonProductInTheWrittenOrder) {
   EXPECT_RECORD_BITS_EQ(sq, ss);
 }
 
+// The scalar body of the product, which a build for a processor without
+// SSE2 uses, and the SSE2 body, which x86-64 builds use, give the same bits
+// (a NaN result need only be a NaN on both: its payload is not defined), and
+// quatf_mul is the body of this build. Ordinary, extreme and random-pattern
+// components, with signed zeros, overflow, underflow and NaN among them.
+TEST(QuatMul, ScalarAndSse2BodiesGiveTheSameBits) {
+  auto same = [](const quatf &x, const quatf &y) {
+    for (int k = 0; k < 4; ++k) {
+      const bool both_nan = std::isnan(x.v[k]) && std::isnan(y.v[k]);
+      if (!both_nan && bits_of(x.v[k]) != bits_of(y.v[k])) return false;
+    }
+    return true;
+  };
+  long compared = 0;
+  auto check = [&](const quatf &a, const quatf &b) {
+    quatf scalar, lib;
+    kalu7_math::quatf_mul_scalar(&a, &b, &scalar);
+    quatf_mul(&a, &b, &lib);
+    ASSERT_TRUE(same(scalar, lib)) << ::testing::PrintToString(a.v) << " * "
+                                   << ::testing::PrintToString(b.v);
+#if KALU7_QUAT_SSE2
+    quatf packed;
+    kalu7_math::quatf_mul_sse2(&a, &b, &packed);
+    ASSERT_TRUE(same(scalar, packed)) << ::testing::PrintToString(a.v) << " * "
+                                      << ::testing::PrintToString(b.v);
+#endif
+    ++compared;
+  };
+
+  const float extremes[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, -3.0f, 0x1p-126f, -0x1p-126f,
+                            0x1p-149f, -0x1p-149f, 0x1p64f, -0x1p70f, 0x1.fffffep127f,
+                            -0x1.fffffep127f, INFINITY, -INFINITY, NaNf, 0x1p-70f};
+  const int n = sizeof extremes / sizeof extremes[0];
+  std::mt19937 rng(20240611u);
+  std::uniform_int_distribution<int> pick(0, n - 1);
+  std::uniform_real_distribution<float> moderate(-2.0f, 2.0f);
+  std::uniform_int_distribution<std::uint32_t> pattern;
+  for (int round = 0; round < 200000; ++round) {
+    quatf a, b;
+    for (int k = 0; k < 4; ++k) {
+      a.v[k] = extremes[pick(rng)];
+      b.v[k] = extremes[pick(rng)];
+    }
+    check(a, b);
+    for (int k = 0; k < 4; ++k) {
+      a.v[k] = moderate(rng);
+      b.v[k] = moderate(rng);
+    }
+    check(a, b);
+    for (int k = 0; k < 4; ++k) {
+      a.v[k] = float_from_bits(pattern(rng));
+      b.v[k] = float_from_bits(pattern(rng));
+    }
+    check(a, b);
+    // Mixed: one factor ordinary, the other extreme, in both orders.
+    for (int k = 0; k < 4; ++k) b.v[k] = extremes[pick(rng)];
+    for (int k = 0; k < 4; ++k) a.v[k] = moderate(rng);
+    check(a, b);
+    check(b, a);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_EQ(1000000, compared);
+}
+
 TEST(QuatInverse, ConjugateOverSquaredNormWithSignedZeros) {
   const quatf cases[][2] = {
       {Q(0, 0, 0, 2), Q(-0.0f, -0.0f, -0.0f, 0.5f)},
@@ -183,7 +241,7 @@ TEST(Mat3fToQuatf, BranchesAndTies) {
   const mat3f yz_tie = {{-1, 0, 0, 0, 0, 0, 0, 0, 0}};
   quatf q;
   mat3f_to_quatf(&yz_tie, &q);
-  EXPECT_RECORD_BITS_EQ(Q(0, 0x1.6a09e6p-1f, 0, 0), q);
+  EXPECT_RECORD_BITS_EQ(Q(0, ROOT_HALF, 0, 0), q);
 
   // A NaN trace takes the second branch; the NaN passes through.
   const mat3f nan_m = {{NaNf, 0, 0, 0, 1, 0, 0, 0, 1}};

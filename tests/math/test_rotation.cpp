@@ -7,28 +7,17 @@
 #include <limits>
 #include <random>
 
+#include <kalu7/math/euler.h>
+#include <kalu7/math/rotation.h>
+
 #include "bits.h"
-#include "math/euler.h"
-#include "math/rotation.h"
 
 namespace {
 
-constexpr float NaNf = std::numeric_limits<float>::quiet_NaN();
-constexpr float ROOT_HALF = 0x1.6a09e6p-1f;
+using namespace kalu7_test;
+
 constexpr double DEG = M_PI / 180;
-constexpr float SENTINEL = 123.25f;
 constexpr float K3 = 0x1.279a74p-1f;  // 1/sqrt(3)
-
-vec3f V(float x, float y, float z) { return vec3f{{x, y, z}}; }
-vec3d VD(double x, double y, double z) { return vec3d{{x, y, z}}; }
-
-void expect_near3(const vec3f &want, const vec3f &got, float tol) {
-  for (int k = 0; k < 3; ++k) EXPECT_NEAR(got.v[k], want.v[k], tol) << "component " << k;
-}
-
-void expect_near3(const vec3d &want, const vec3d &got, double tol) {
-  for (int k = 0; k < 3; ++k) EXPECT_NEAR(got.v[k], want.v[k], tol) << "component " << k;
-}
 
 // The rotation matrix of three angles in degrees read in the given order.
 mat4f matrix_of_deg(const vec3d &deg, int order) {
@@ -60,7 +49,7 @@ TEST(RotateAxisAngleDeg, TurnsRightHandedAboutTheAxis) {
   for (const auto &c : cases) {
     vec3f p = c.point;
     vec3f_rotate_axis_angle_deg(c.angle, &c.axis, &p);
-    expect_near3(c.want, p, 2e-6f);
+    EXPECT_RECORD_NEAR(c.want, p, 2e-6f);
   }
   // The zero axis leaves the point as it was, to the bit.
   const vec3f zero = V(0, 0, 0);
@@ -101,14 +90,14 @@ TEST(RotateHpb, BothNamesTurnByHeadingPitchBank) {
     vec3f a = c.point, b = c.point;
     vec3f_rotate_hpb(&c.hpb, &a);
     vec3f_rotate_by_hpb(&c.hpb, &b);
-    expect_near3(c.want, a, 1e-7f);
+    EXPECT_RECORD_NEAR(c.want, a, 1e-7f);
     EXPECT_RECORD_BITS_EQ(a, b);
   }
   // Forward goes to (cos p sin h, -sin p, cos p cos h).
   const vec3d hpb = VD(0.7, -0.4, 1.9);
   vec3f p = V(0, 0, 1);
   vec3f_rotate_hpb(&hpb, &p);
-  expect_near3(V(static_cast<float>(std::cos(-0.4) * std::sin(0.7)),
+  EXPECT_RECORD_NEAR(V(static_cast<float>(std::cos(-0.4) * std::sin(0.7)),
                  static_cast<float>(-std::sin(-0.4)),
                  static_cast<float>(std::cos(-0.4) * std::cos(0.7))),
                p, 1e-6f);
@@ -118,7 +107,7 @@ TEST(UnrotateHpb, UndoesTheRotation) {
   const vec3d quarter = VD(M_PI / 2, 0, 0);
   vec3f p = V(1, 0, 0);
   vec3f_unrotate_hpb(&quarter, &p);
-  expect_near3(V(0, 0, 1), p, 1e-6f);
+  EXPECT_RECORD_NEAR(V(0, 0, 1), p, 1e-6f);
 
   std::mt19937 rng(1234u);
   std::uniform_real_distribution<double> angle(-3.0, 3.0);
@@ -129,7 +118,7 @@ TEST(UnrotateHpb, UndoesTheRotation) {
     vec3f p = start;
     vec3f_rotate_hpb(&hpb, &p);
     vec3f_unrotate_hpb(&hpb, &p);
-    expect_near3(start, p, 2e-5f);
+    EXPECT_RECORD_NEAR(start, p, 2e-5f);
   }
 }
 
@@ -145,7 +134,7 @@ TEST(HpbToAxisAngle, RadiansAndAZeroAxisForNoRotation) {
   float angle = NaNf;
   vec3f axis;
   hpb_to_axis_angle(&quarter, &angle, &axis);
-  expect_near3(V(0, 1, 0), axis, 1e-6f);
+  EXPECT_RECORD_NEAR(V(0, 1, 0), axis, 1e-6f);
   EXPECT_NEAR(angle, M_PI / 2, 1e-6);  // radians, not degrees
 
   const vec3d none = VD(0, 0, 0);
@@ -158,7 +147,7 @@ TEST(HpbToAxisAngle, RadiansAndAZeroAxisForNoRotation) {
   const vec3d bank = VD(0, 0, -2.5);
   hpb_to_axis_angle(&bank, &angle, &axis);
   EXPECT_NEAR(angle, 2.5, 1e-6);
-  expect_near3(V(0, 0, -1), axis, 1e-6f);
+  EXPECT_RECORD_NEAR(V(0, 0, -1), axis, 1e-6f);
 }
 
 TEST(HpbDegToXyzDeg, NegatedOrderZeroAnglesWithSignedZeros) {
@@ -185,14 +174,14 @@ TEST(HpbDegToZxyDeg, ReversesAndNegatesInsideTheRanges) {
   vec3d out;
   const vec3d hpb = VD(30, 20, 10);
   hpb_deg_to_zxy_deg(&hpb, &out);
-  expect_near3(VD(-10, -20, -30), out, 1e-4);
+  EXPECT_RECORD_NEAR(VD(-10, -20, -30), out, 1e-4);
 
   std::mt19937 rng(16u);
   std::uniform_real_distribution<double> outer(-179, 179), middle(-89, 89);
   for (int n = 0; n < 100; ++n) {
     const vec3d in = VD(outer(rng), middle(rng), outer(rng));
     hpb_deg_to_zxy_deg(&in, &out);
-    expect_near3(VD(-in.v[2], -in.v[1], -in.v[0]), out, 2e-3);
+    EXPECT_RECORD_NEAR(VD(-in.v[2], -in.v[1], -in.v[0]), out, 2e-3);
     expect_transposed(matrix_of_deg(out, 13), matrix_of_deg(in, 17), 2e-6f);
   }
 }
@@ -222,7 +211,7 @@ TEST(AxisAngleDegToXyzDeg, NegatedOrderZeroAngles) {
   for (const auto &c : cases) {
     vec3d out;
     axis_angle_deg_to_xyz_deg(c.angle, &c.axis, &out);
-    expect_near3(c.want, out, 1e-4);
+    EXPECT_RECORD_NEAR(c.want, out, 1e-4);
   }
   // Read as order 21 the result turns by -angle about the axis.
   const float k = static_cast<float>(1 / std::sqrt(3.0));
@@ -298,7 +287,7 @@ TEST(HeadingPitch, TurnsForwardOntoTheDirection) {
     vec3f p = V(0, 0, 1);
     vec3f_rotate_hpb(&hpb, &p);
     const float len = std::sqrt(v.v[0] * v.v[0] + v.v[1] * v.v[1] + v.v[2] * v.v[2]);
-    expect_near3(V(v.v[0] / len, v.v[1] / len, v.v[2] / len), p, 2e-6f);
+    EXPECT_RECORD_NEAR(V(v.v[0] / len, v.v[1] / len, v.v[2] / len), p, 2e-6f);
   }
 }
 

@@ -62,6 +62,14 @@ void print_words_entry(const mpfr_t v, int n) {
   std::printf("}, %ld}", e);
 }
 
+// Veltkamp's split of a double, as the library forms it: hi with 26
+// significant bits, lo = a - hi exactly.
+void veltkamp(double a, double* hi, double* lo) {
+  const double c = 134217729.0 * a;
+  *hi = c - (c - a);
+  *lo = a - *hi;
+}
+
 // v rounded to a double with only 'bits' significant bits (toward nearest).
 double round_bits(const mpfr_t v, int bits) {
   mpfr_t t;
@@ -83,7 +91,7 @@ int main() {
       "// with MPFR at %d bits; do not edit by hand. Private to the library's sources.\n"
       "#ifndef KALU7_MATH_ELEMENTARY_TABLES_H\n"
       "#define KALU7_MATH_ELEMENTARY_TABLES_H\n\n"
-      "#include \"math/elementary_impl.h\"\n\n"
+      "#include \"elementary_impl.h\"\n\n"
       "namespace kalu7_elem {\n\n",
       static_cast<int>(PREC));
 
@@ -145,20 +153,8 @@ int main() {
     std::printf("};\n\n");
   }
 
-  // atan(i/64), i = 0..64, as double-doubles and as four words.
+  // pi/2 - atan(i/64) as double-doubles, and atan(i/64) as four words.
   {
-    std::printf("// atan(i/64) as double-doubles, i = 0..64.\n");
-    std::printf("inline constexpr dd ATAN_I64[65] = {\n");
-    for (int i = 0; i <= 64; ++i) {
-      big a;
-      mpfr_set_ui(a.v, i, MPFR_RNDN);
-      mpfr_div_ui(a.v, a.v, 64, MPFR_RNDN);
-      mpfr_atan(a.v, a.v, MPFR_RNDN);
-      double h, l;
-      split_dd(a.v, &h, &l);
-      std::printf("    {"); print_double(h); std::printf(", "); print_double(l); std::printf("},\n");
-    }
-    std::printf("};\n\n");
     std::printf("// pi/2 - atan(i/64) as double-doubles, i = 0..64.\n");
     std::printf("inline constexpr dd PIO2_MINUS_ATAN_I64[65] = {\n");
     for (int i = 0; i <= 64; ++i) {
@@ -193,8 +189,8 @@ int main() {
   // Stored: atan c and a_1 as double-doubles, a_2 .. a_10 as doubles.
   {
     std::printf("// atan(c + h) = sum of a_k h^k for c = i/64, i = 0..64: rows {atan c (hi, lo),\n"
-                "// a_1 (hi, lo), a_2, ..., a_10}.\n");
-    std::printf("inline constexpr double ATAN_POLY[65][13] = {\n");
+                "// a_1 (hi, lo), a_2, ..., a_10, a_1 hi split in two halves (Veltkamp)}.\n");
+    std::printf("inline constexpr double ATAN_POLY[65][15] = {\n");
     for (int i = 0; i <= 64; ++i) {
       big c, a, wr, wi, pr, pi2, tr, ti, ak;
       mpfr_set_ui(c.v, i, MPFR_RNDN);
@@ -206,7 +202,7 @@ int main() {
       mpfr_ui_div(wi.v, 1, tr.v, MPFR_RNDN);           // Im w
       mpfr_set(pr.v, wr.v, MPFR_RNDN);
       mpfr_set(pi2.v, wi.v, MPFR_RNDN);
-      double h, l;
+      double h, l, a1hi = 0.0;
       split_dd(a.v, &h, &l);
       std::printf("    {"); print_double(h); std::printf(", "); print_double(l);
       for (int k = 1; k <= 10; ++k) {
@@ -223,11 +219,15 @@ int main() {
         if (k % 2 == 0) mpfr_neg(ak.v, ak.v, MPFR_RNDN);
         if (k == 1) {
           split_dd(ak.v, &h, &l);
+          a1hi = h;
           std::printf(", "); print_double(h); std::printf(", "); print_double(l);
         } else {
           std::printf(", "); print_double(mpfr_get_d(ak.v, MPFR_RNDN));
         }
       }
+      double sh, sl;
+      veltkamp(a1hi, &sh, &sl);
+      std::printf(", "); print_double(sh); std::printf(", "); print_double(sl);
       std::printf("},\n");
     }
     std::printf("};\n\n");
@@ -241,8 +241,8 @@ int main() {
   // Stored: asin c and a_1 = b_0 as double-doubles, a_2 .. a_12 as doubles.
   {
     std::printf("// asin(c + h) = sum of a_k h^k for c = i/64, i = 0..32: rows {asin c (hi, lo),\n"
-                "// a_1 (hi, lo), a_2, ..., a_12}.\n");
-    std::printf("inline constexpr double ASIN_POLY[33][15] = {\n");
+                "// a_1 (hi, lo), a_2, ..., a_12, a_1 hi split in two halves (Veltkamp)}.\n");
+    std::printf("inline constexpr double ASIN_POLY[33][17] = {\n");
     for (int i = 0; i <= 32; ++i) {
       big c, a, om, b0, b1, b2, t1, ak;
       mpfr_set_ui(c.v, i, MPFR_RNDN);
@@ -256,6 +256,7 @@ int main() {
       split_dd(a.v, &h, &l);
       std::printf("    {"); print_double(h); std::printf(", "); print_double(l);
       split_dd(b1.v, &h, &l);
+      const double a1hi = h;
       std::printf(", "); print_double(h); std::printf(", "); print_double(l);
       for (int k = 0; k + 2 <= 12; ++k) {  // b_(k+1) -> a_(k+2)
         mpfr_mul_ui(t1.v, b1.v, 2 * k + 1, MPFR_RNDN);
@@ -269,6 +270,9 @@ int main() {
         mpfr_div_ui(ak.v, b1.v, k + 2, MPFR_RNDN);
         std::printf(", "); print_double(mpfr_get_d(ak.v, MPFR_RNDN));
       }
+      double sh, sl;
+      veltkamp(a1hi, &sh, &sl);
+      std::printf(", "); print_double(sh); std::printf(", "); print_double(sl);
       std::printf("},\n");
     }
     std::printf("};\n\n");

@@ -20,7 +20,7 @@
 
 #include "../bits.h"
 #include "cr_expected.h"
-#include "math/elementary.h"
+#include <kalu7/math/elementary.h>
 
 namespace kalu7_cr {
 

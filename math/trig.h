@@ -1,0 +1,52 @@
+/* Private to the library's sources: the one place where the geometry library
+ * takes its sines, cosines, arc tangents and arc cosines.
+ *
+ * The double-precision functions sin_d, cos_d, atan_d, atan2_d and acos_d
+ * are the only calls of elementary functions in the library; every
+ * operation, float or double, reaches them through this header, so what
+ * evaluates them is decided here and nowhere else. The float operations
+ * widen their argument to double, evaluate in double and round the result to
+ * float once (sin_f, cos_f, atan2_f, sqrt_f).
+ *
+ * They are the library's own correctly rounded functions, never the C
+ * library's: C runtimes differ in the last bit (and for huge arguments in
+ * every bit), so only the exactly rounded result gives the same bits on
+ * every platform, compiler and runtime. Square root is IEEE's correctly
+ * rounded operation everywhere and stays the standard one. */
+#ifndef KALU7_MATH_TRIG_H
+#define KALU7_MATH_TRIG_H
+
+#include <cmath>
+
+#include <kalu7/math/elementary.h>
+
+namespace kalu7_math {
+
+inline double sin_d(double x) { return cr_sin(x); }
+inline double cos_d(double x) { return cr_cos(x); }
+inline double atan_d(double x) { return cr_atan(x); }
+inline double atan2_d(double y, double x) { return cr_atan2(y, x); }
+inline double acos_d(double x) { return cr_acos(x); }
+
+inline float sqrt_f(float x) { return static_cast<float>(std::sqrt(static_cast<double>(x))); }
+inline float sin_f(float x) { return static_cast<float>(sin_d(static_cast<double>(x))); }
+inline float cos_f(float x) { return static_cast<float>(cos_d(static_cast<double>(x))); }
+inline float atan2_f(float y, float x) {
+  return static_cast<float>(atan2_d(static_cast<double>(y), static_cast<double>(x)));
+}
+
+// Arc cosine with its argument held to [-1, 1]. A cosine computed from
+// rounded components can land just outside: the normalised w of a
+// quaternion whose squared norm is subnormal rounds above 1 (for
+// (0, 0, 0, 3.85868144e-22) it does), and unclamped, a valid rotation would
+// come out as a NaN angle. Arguments already inside the range are untouched
+// and a NaN stays a NaN.
+inline double acos_clamped(double c) {
+  if (c > 1.0) c = 1.0;
+  if (c < -1.0) c = -1.0;
+  return acos_d(c);
+}
+
+}  // namespace kalu7_math
+
+#endif

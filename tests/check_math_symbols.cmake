@@ -1,0 +1,20 @@
+# Checks that the geometry library ARCHIVE calls no transcendental function of
+# the C library: its sines, cosines, arc tangents and arc cosines are its own,
+# correctly rounded, so that every result is the same bits on every C runtime.
+# Square root stays the C library's: IEEE makes it correctly rounded.
+execute_process(COMMAND ${NM} -u "${ARCHIVE}" OUTPUT_VARIABLE undefined RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${ARCHIVE}")
+endif()
+string(REGEX MATCHALL "U [^\n]+" entries "${undefined}")
+set(libm "")
+foreach(e IN LISTS entries)
+  string(REGEX REPLACE "^U +" "" name "${e}")
+  if(name MATCHES "^_*(a?(sin|cos|tan)h?|atan2|sincos|exp(2|10|m1)?|log(2|10|1p)?|pow|cbrt|hypot|erfc?|[lt]?gamma)[fl]?$")
+    list(APPEND libm "${name}")
+  endif()
+endforeach()
+message(STATUS "undefined symbols: ${entries}")
+if(libm)
+  message(FATAL_ERROR "the geometry library calls the C library's transcendental functions: ${libm}")
+endif()
