@@ -71,6 +71,19 @@ inline dd quotient(double nh, double nl, double dh, double dl) {
 
 inline dd quotient(const atan_args& a) { return quotient(a.nh, a.nl, a.dh, a.dl); }
 
+// The nearest 64th to q in [0, 1] (ties up), as i with c = i/64, such that
+// q - c is exact. RN(q * 64 + 0.5) is not: just below a half the sum can
+// round up (q = 2^-7 - 2^-60 gives 1 - 2^-54, a tie that goes to 1), and for
+// i = 1 that puts q below c/2, where q - c needs more than 53 bits; the fast
+// path then started from a rounded h and missed by 2^-60, far beyond its
+// error bound. Here q * 64 is exact and so is its distance to its integer
+// part (Sterbenz for s >= 1), so i - 1/2 <= 64 q and q >= c/2 whenever i >= 1.
+inline int nearest_64th(double q) {
+  const double s = q * 64.0;
+  const int i = static_cast<int>(s);
+  return s - i >= 0.5 ? i + 1 : i;
+}
+
 // Relative error bound of the fast core, against |s| (see atan_fast).
 constexpr double FAST_ERR = 0x1p-63;
 
@@ -99,7 +112,7 @@ inline double atan_poly(const double* t, double h) {
 }
 
 inline bool atan_fast(double qh, double ql, double bh, double bl, double sb, double* out) {
-  const int i = static_cast<int>(qh * 64.0 + 0.5);
+  const int i = nearest_64th(qh);
   const double* t = ATAN_POLY[i];
   const double h = qh - i * (1.0 / 64.0);
   const double p = atan_poly(t, h);
@@ -116,7 +129,7 @@ inline bool atan_fast(double qh, double ql, double bh, double bl, double sb, dou
 // The same for the one-argument arc tangent with |x| <= 1 (q = |x| exactly,
 // no angle B).
 inline bool atan_small_fast(double ax, double* out) {
-  const int i = static_cast<int>(ax * 64.0 + 0.5);
+  const int i = nearest_64th(ax);
   const double* t = ATAN_POLY[i];
   const double h = ax - i * (1.0 / 64.0);
   const double p = atan_poly(t, h);
@@ -175,7 +188,7 @@ bool atan_dd(const atan_args& a, int i, double* out) {
 // same error analysis: |P| <= 2^-13 |y| is off by about 4.2u, the rest below
 // 2^-100 |y|. Returns false when the rounding test fails.
 bool asin_fast(double qh, double ql, double bh, double bl, double sb, double* out) {
-  const int i = static_cast<int>(qh * 64.0 + 0.5);
+  const int i = nearest_64th(qh);
   const double* t = ASIN_POLY[i];
   const double h = qh - i * (1.0 / 64.0);
   const double h2 = h * h;
@@ -268,7 +281,7 @@ inline bool atan_t_finish(double kh, double kl, double sk, double th, double tl,
 }
 
 inline bool atan_large_fast(double ax, double r0, double* out) {
-  const int i = static_cast<int>(r0 * 64.0 + 0.5);
+  const int i = nearest_64th(r0);
   const double c = i * (1.0 / 64.0);
   const dd xs = split(ax);
   const dd num = two_sum(1.0 - c * xs.hi, -(c * xs.lo));
@@ -284,7 +297,7 @@ inline bool atan_large_fast(double ax, double r0, double* out) {
 // Second phase and accurate path of the arc tangent core, given qh (the
 // fast path's index comes from it). Out of line: roughly 1 call in 1000 gets here.
 __attribute__((noinline)) double angle_slow(const atan_args& a, double qh) {
-  const int i = static_cast<int>(qh * 64.0 + 0.5);
+  const int i = nearest_64th(qh);
   double y;
   if (atan_dd(a, i, &y)) return y;
   return atan_accurate_dd(i, a);
@@ -477,7 +490,7 @@ double cr_acos(double x) {
   } else {
     a = atan_args{ax, 0.0, sh, sl, PIO2.hi, PIO2.lo, &PIO2_MP, x > 0 ? -1.0 : 1.0};
   }
-  const int i = static_cast<int>(quotient(a).hi * 64.0 + 0.5);
+  const int i = nearest_64th(quotient(a).hi);
   if (atan_dd(a, i, &y)) return y;
   // Accurate path: s to 256 bits by two Newton steps from sh + sl (each
   // doubles the number of correct bits: 104, 208, then the working precision).

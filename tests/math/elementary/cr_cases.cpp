@@ -151,6 +151,13 @@ Case acos_edges(Rng& r, std::size_t) {
   const double x = ulps_away(r, limits[r.below(sizeof limits / sizeof limits[0])], 1 << 16);
   return {with_sign(r, x > 1.0 ? 1.0 : x), 0};
 }
+// Where the tables of 64ths switch, next to multiples of 1/128: |x| itself,
+// and |x| = 1 - 2 t^2 for the t = sqrt((1 - |x|)/2) of arguments above 1/2.
+Case acos_table_edges(Rng& r, std::size_t) {
+  const double k = static_cast<double>(r.between(1, 128)) / 128.0;
+  const double x = r.coin() ? ulps_away(r, k, 8) : ulps_away(r, 1.0 - 2.0 * (k * 0.5) * (k * 0.5), 8);
+  return {with_sign(r, x > 1.0 ? 1.0 : x), 0};
+}
 Case acos_bits(Rng& r, std::size_t) {
   // Random patterns, half of them folded into [-1, 1].
   double x = any_bits(r);
@@ -211,6 +218,14 @@ Case atan2_edges(Rng& r, std::size_t) {
     return {with_sign(r, y), r.below(4) == 0 ? -xa : xa};
   }
   return {with_sign(r, y), x};
+}
+// Quotients next to multiples of 1/128, where the table of 64ths switches,
+// in every quadrant and both ways round (|y| < |x| and |y| > |x|).
+Case atan2_table_edges(Rng& r, std::size_t) {
+  const double x = magnitude(r, B(-20), B(20));
+  const double y = ulps_away(r, x * (static_cast<double>(r.between(1, 128)) / 128.0), 8);
+  if (r.coin()) return {with_sign(r, x), with_sign(r, y)};
+  return {with_sign(r, y), with_sign(r, x)};
 }
 Case atan2_bits(Rng& r, std::size_t) {
   const double y = any_bits(r);
@@ -277,6 +292,7 @@ const std::vector<Family>& families() {
       {Group::acos, "near_minus_one", 600000, 0xac05003, acos_near_minus_one},
       {Group::acos, "small", 400000, 0xac05004, acos_small},
       {Group::acos, "edges", 300000, 0xac05006, acos_edges},
+      {Group::acos, "table_edges", 200000, 0xac05007, acos_table_edges},
       {Group::acos, "bits", 200000, 0xac05005, acos_bits},
       {Group::atan2, "exponents", 1000000, 0xa7a2001, atan2_exponents},
       {Group::atan2, "moderate", 800000, 0xa7a2002, atan2_moderate},
@@ -284,6 +300,7 @@ const std::vector<Family>& families() {
       {Group::atan2, "subnormal_result", 500000, 0xa7a2004, atan2_subnormal_result},
       {Group::atan2, "steep", 200000, 0xa7a2005, atan2_steep},
       {Group::atan2, "edges", 300000, 0xa7a2007, atan2_edges},
+      {Group::atan2, "table_edges", 300000, 0xa7a2008, atan2_table_edges},
       {Group::atan2, "bits", 400000, 0xa7a2006, atan2_bits},
   };
   return all;
