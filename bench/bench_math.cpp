@@ -24,6 +24,7 @@
 #include <glm/gtx/euler_angles.hpp>
 
 #include <kalu7/math/channel.h>
+#include <kalu7/math/elementary.h>
 #include <kalu7/math/euler.h>
 #include <kalu7/math/inverse.h>
 #include <kalu7/math/matrix.h>
@@ -488,6 +489,135 @@ void u8_to_channel_glm(benchmark::State &state) {
   for (size_t i = 0; i < kCount; ++i) ag.add(u8_to_channel(in.codes[i]), out[i]);
   ag.report(state);
 }
+
+// ---- the correctly rounded elementary functions against the C library --------
+
+// Argument mixes as the geometry library meets them (angles within a turn or
+// two, ratios, cosines) and one wide mix for the argument reduction.
+struct ElementaryInputs {
+  std::vector<double> angles;  // uniform in [-2 pi, 2 pi]
+  std::vector<double> wide;    // |x| log-uniform in [2^-4, 2^30], both signs
+  std::vector<double> slopes;  // |x| log-uniform in [2^-10, 2^10], both signs
+  std::vector<double> unit;    // uniform in [-1, 1]
+  std::vector<double> ys, xs;  // uniform in [-1, 1]: points around the origin
+};
+
+const ElementaryInputs &elementary_inputs() {
+  static const ElementaryInputs in = [] {
+    ElementaryInputs r;
+    std::mt19937_64 g(20251212u);
+    std::uniform_real_distribution<double> u(-1.0, 1.0), e(-4.0, 30.0), s(-10.0, 10.0);
+    for (size_t i = 0; i < kCount; ++i) {
+      r.angles.push_back(2 * M_PI * u(g));
+      const double we = e(g), ws = u(g), se = s(g), ss = u(g);  // drawn in a fixed order
+      r.wide.push_back(std::copysign(std::exp2(we), ws));
+      r.slopes.push_back(std::copysign(std::exp2(se), ss));
+      r.unit.push_back(u(g));
+      r.ys.push_back(u(g));
+      r.xs.push_back(u(g));
+    }
+    return r;
+  }();
+  return in;
+}
+
+// Times one function over a mix; the C library's side also reports how many
+// of its results have the correctly rounded bits (agree_pct against cr_*).
+template <typename F>
+void elementary_one(benchmark::State &state, const std::vector<double> &x, F f) {
+  auto &out = scratch<double>();
+  time_calls(state, [&](size_t i) { out[i] = f(x[i]); });
+  benchmark::DoNotOptimize(out.data());
+}
+
+template <typename F, typename G>
+void elementary_agreement(benchmark::State &state, const std::vector<double> &x, F libm, G cr) {
+  Agreement ag;
+  for (double v : x) ag.add(cr(v), libm(v));
+  ag.report(state);
+}
+
+double libm_sin(double x) { return std::sin(x); }
+double libm_cos(double x) { return std::cos(x); }
+double libm_atan(double x) { return std::atan(x); }
+double libm_acos(double x) { return std::acos(x); }
+
+#define KALU7_ELEMENTARY_ONE(name, mix, crf, libmf)                                                      \
+  void name##_cr(benchmark::State &state) { elementary_one(state, elementary_inputs().mix, crf); }     \
+  void name##_libm(benchmark::State &state) {                                                           \
+    elementary_one(state, elementary_inputs().mix, libmf);                                              \
+    elementary_agreement(state, elementary_inputs().mix, libmf, crf);                                   \
+  }
+
+KALU7_ELEMENTARY_ONE(cr_sin, angles, cr_sin, libm_sin)
+KALU7_ELEMENTARY_ONE(cr_sin_wide, wide, cr_sin, libm_sin)
+KALU7_ELEMENTARY_ONE(cr_cos, angles, cr_cos, libm_cos)
+KALU7_ELEMENTARY_ONE(cr_cos_wide, wide, cr_cos, libm_cos)
+KALU7_ELEMENTARY_ONE(cr_atan, slopes, cr_atan, libm_atan)
+KALU7_ELEMENTARY_ONE(cr_acos, unit, cr_acos, libm_acos)
+
+// sincos: both results per call; the C library's side is sin and cos.
+void cr_sincos_cr(benchmark::State &state) {
+  const auto &x = elementary_inputs().angles;
+  auto &s = scratch<double>();
+  auto &c = scratch<float>();  // any second array: only the work matters
+  time_calls(state, [&](size_t i) {
+    double sv, cv;
+    cr_sincos(x[i], &sv, &cv);
+    s[i] = sv;
+    c[i] = static_cast<float>(cv);
+  });
+  benchmark::DoNotOptimize(s.data());
+  benchmark::DoNotOptimize(c.data());
+}
+void cr_sincos_libm(benchmark::State &state) {
+  const auto &x = elementary_inputs().angles;
+  auto &s = scratch<double>();
+  auto &c = scratch<float>();
+  time_calls(state, [&](size_t i) {
+    s[i] = std::sin(x[i]);
+    c[i] = static_cast<float>(std::cos(x[i]));
+  });
+  benchmark::DoNotOptimize(s.data());
+  benchmark::DoNotOptimize(c.data());
+  Agreement ag;
+  for (double v : x) {
+    double sv, cv;
+    cr_sincos(v, &sv, &cv);
+    ag.add(sv, std::sin(v));
+    ag.add(cv, std::cos(v));
+  }
+  ag.report(state);
+}
+
+void cr_atan2_cr(benchmark::State &state) {
+  const ElementaryInputs &in = elementary_inputs();
+  auto &out = scratch<double>();
+  time_calls(state, [&](size_t i) { out[i] = cr_atan2(in.ys[i], in.xs[i]); });
+  benchmark::DoNotOptimize(out.data());
+}
+void cr_atan2_libm(benchmark::State &state) {
+  const ElementaryInputs &in = elementary_inputs();
+  auto &out = scratch<double>();
+  time_calls(state, [&](size_t i) { out[i] = std::atan2(in.ys[i], in.xs[i]); });
+  benchmark::DoNotOptimize(out.data());
+  Agreement ag;
+  for (size_t i = 0; i < kCount; ++i) ag.add(cr_atan2(in.ys[i], in.xs[i]), out[i]);
+  ag.report(state);
+}
+
+#define KALU7_ELEMENTARY(op)                        \
+  BENCHMARK(op##_cr)->Name("math/" #op "/cr"); \
+  BENCHMARK(op##_libm)->Name("math/" #op "/libm")
+
+KALU7_ELEMENTARY(cr_sin);
+KALU7_ELEMENTARY(cr_sin_wide);
+KALU7_ELEMENTARY(cr_cos);
+KALU7_ELEMENTARY(cr_cos_wide);
+KALU7_ELEMENTARY(cr_sincos);
+KALU7_ELEMENTARY(cr_atan);
+KALU7_ELEMENTARY(cr_atan2);
+KALU7_ELEMENTARY(cr_acos);
 
 #define KALU7_PAIR(op)                       \
   BENCHMARK(op##_ours)->Name("math/" #op "/kalu7"); \

@@ -20,6 +20,34 @@ MATH_CALLS_PER_ITERATION = 1024  # kCount in bench_math.cpp
 LOADER_TARGETS = {"single": 1.03, "interlaced": 1.03, "animation": 1.0}
 MATH_TARGETS = {"mat4f_mul": 1.0, "quatf_mul": 1.0, "mat4f_invert": 1.5, "mat4d_invert": 1.5}
 
+# The correctly rounded elementary functions (math/elementary.h) against the
+# C library's, per call: at most 2x its time, the goal no slower.
+ELEMENTARY_TARGET = 2.0
+ELEMENTARY_GOAL = 1.0
+ELEMENTARY_OPS = [
+    ("cr_sin", "`sin`", "angles, uniform in [-2 pi, 2 pi]"),
+    ("cr_sin_wide", "`sin`", "magnitudes log-uniform in [2^-4, 2^30]"),
+    ("cr_cos", "`cos`", "angles, uniform in [-2 pi, 2 pi]"),
+    ("cr_cos_wide", "`cos`", "magnitudes log-uniform in [2^-4, 2^30]"),
+    ("cr_sincos", "`sin` and `cos`", "angles, uniform in [-2 pi, 2 pi]"),
+    ("cr_atan", "`atan`", "magnitudes log-uniform in [2^-10, 2^10]"),
+    ("cr_atan2", "`atan2`", "y and x uniform in [-1, 1]"),
+    ("cr_acos", "`acos`", "uniform in [-1, 1]"),
+]
+
+# The geometry operations that take sines, cosines, arc tangents and arc
+# cosines, as measured before they used the cr_* functions (the C library's
+# then), on the same machine with this script: at most 1.25x that time after.
+GEOMETRY_TARGET = 1.25
+GEOMETRY_BEFORE_DATE = "2026-12-12 (glibc 2.36)"
+GEOMETRY_BEFORE = {
+    # op: (ns per call, the middle of three runs' medians of 10 repetitions on
+    # the shared machine; instructions per call, callgrind, which does not
+    # move with the machine's load)
+    "euler_to_mat4f": (40.0, 604.8),
+    "vec3f_rotate_hpb": (75.1, 751.7),
+}
+
 MATH_OPS = [
     ("mat4f_mul", "`b * a` (`mat4`)",
      "same products, same order; only a sum of -0 terms could differ (+0 here: the library sums from +0)"),
@@ -123,8 +151,10 @@ def check(args):
                 problems.append("%s: %s" % (r["name"], r.get("error_message")))
             elif r.get("peak_MiB", -1) < 0:
                 problems.append("%s: peak memory not measured" % r["name"])
-    for op, _, _ in MATH_OPS:
-        for side in ("kalu7", "glm"):
+    pairs = [(op, sides) for ops, sides in ((MATH_OPS, ("kalu7", "glm")), (ELEMENTARY_OPS, ("cr", "libm")))
+             for op, _, _ in ops]
+    for op, sides in pairs:
+        for side in sides:
             r = mruns.get("math/%s/%s" % (op, side))
             if r is None:
                 problems.append("missing math/%s/%s" % (op, side))
@@ -310,6 +340,62 @@ def report(args):
             op, glm_name, fmt(ns), fmt(gns), fmt(ratio, 3), ("≤ %.1f" % target) if target else "",
             verdict(ratio, target) if target else "", "%.1f" % oi if oi else "–", "%.1f" % gi if gi else "–",
             fmt(agree, 4), fmt(theirs.get("max_ulp"), 3), "agree" if agree == 100 else why))
+    w("")
+
+    # ---- elementary functions ---------------------------------------------------
+    w("## Correctly rounded elementary functions against the C library")
+    w("")
+    w("Time per call of each `cr_*` function (`math/elementary.h`) and of the C library's function "
+      "(%s) over the same 1024 arguments, medians of CPU time. Target: at most %gx the C library's time; "
+      "goal: no slower (%gx). *libm correct* is the share of the C library's results that have the "
+      "correctly rounded bits on these arguments." % (
+          machine.get("libm", "glibc"), ELEMENTARY_TARGET, ELEMENTARY_GOAL))
+    w("")
+    w("| function | C library | arguments | ns/call | libm ns/call | ratio | ≤ %gx (target) | ≤ %gx (goal) | instr "
+      "| libm instr | libm correct |" % (ELEMENTARY_TARGET, ELEMENTARY_GOAL))
+    w("|---|---|---|---:|---:|---:|---|---|---:|---:|---:|")
+    for op, libm_name, mix in ELEMENTARY_OPS:
+        cr = mruns.get("math/%s/cr" % op)
+        lm = mruns.get("math/%s/libm" % op)
+        if not cr or not lm or cr.get("error_occurred") or lm.get("error_occurred"):
+            w("| `%s` | %s | %s | error | | | | | | | |" % (op, libm_name, mix))
+            plot_ok = False
+            continue
+        ns = 1e9 / cr["items_per_second"]
+        lns = 1e9 / lm["items_per_second"]
+        ratio = ns / lns
+        ci = math_instr.get("math/%s/cr" % op)
+        li = math_instr.get("math/%s/libm" % op)
+        agree = lm.get("agree_pct")
+        w("| `%s` | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
+            op.replace("_wide", ""), libm_name, mix, fmt(ns), fmt(lns), fmt(ratio, 3),
+            verdict(ratio, ELEMENTARY_TARGET), verdict(ratio, ELEMENTARY_GOAL),
+            "%.1f" % ci if ci else "–", "%.1f" % li if li else "–",
+            ("%s%%" % fmt(agree, 4)) if agree is not None else "–"))
+    w("")
+
+    # ---- geometry before and after ----------------------------------------------
+    w("## Geometry operations before and after the switch to `cr_*`")
+    w("")
+    w("The geometry operations that evaluate sines and cosines, against their own time before they used the "
+      "correctly rounded functions (measured on %s with this script, when they called the C library's "
+      "functions). Target: at most %gx the time before. Times taken on different days move with the "
+      "machine's load; the instruction counts do not, and their ratio is the steadier guide." % (
+          GEOMETRY_BEFORE_DATE, GEOMETRY_TARGET))
+    w("")
+    w("| operation | ns/call before | ns/call now | ratio | target | met | instr before | instr now | instr ratio |")
+    w("|---|---:|---:|---:|---:|---|---:|---:|---:|")
+    for op, (bns, binstr) in GEOMETRY_BEFORE.items():
+        r = mruns.get("math/%s/kalu7" % op)
+        if not r or r.get("error_occurred"):
+            w("| `%s` | %s | error | | | | | | |" % (op, fmt(bns)))
+            continue
+        ns = 1e9 / r["items_per_second"]
+        ratio = ns / bns
+        oi = math_instr.get("math/%s/kalu7" % op)
+        w("| `%s` | %s | %s | %s | ≤ %g | %s | %.1f | %s | %s |" % (
+            op, fmt(bns), fmt(ns), fmt(ratio, 3), GEOMETRY_TARGET, verdict(ratio, GEOMETRY_TARGET), binstr,
+            "%.1f" % oi if oi else "–", "%.3f" % (oi / binstr) if oi else "–"))
     w("")
     w(CHANGES_NOTE)
     w("")

@@ -5,7 +5,7 @@
 here=$(cd "$(dirname "$0")" && pwd)
 : "${WINEPREFIX:=$here/../build/wineprefix}"
 export WINEPREFIX
-export WINEDEBUG=-all
+export WINEDEBUG=${KALU7_WINEDEBUG:--all}  # KALU7_WINEDEBUG=err+all shows Wine's own errors
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 # A marker of its own says the prefix is set up: Wine's registry files may
@@ -28,9 +28,15 @@ trap 'rm -f "$errors"' EXIT
 for attempt in 1 2 3; do
   wine "$@" 2> >(tee "$errors" >&2)
   status=$?
-  wait $!  # the copy of stderr is complete
-  if [ "$status" -eq 0 ] || [ "$attempt" -eq 3 ] || ! head -c 200 "$errors" | grep -q '^wine client error:'; then
-    exit "$status"
-  fi
+  [ "$status" -eq 0 ] || [ "$attempt" -eq 3 ] && exit "$status"
+  # Let the copy catch up with what Wine wrote. Not a plain wait: a Wine
+  # helper process started by this program may hold the pipe open for ever.
+  copier=$!
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    kill -0 "$copier" 2>/dev/null || break
+    grep -q '^wine client error:' "$errors" && break
+    sleep 0.05
+  done
+  head -c 200 "$errors" | grep -q '^wine client error:' || exit "$status"
   echo "wine-run.sh: Wine lost the new process's server connection; starting it again" >&2
 done

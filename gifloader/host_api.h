@@ -1,20 +1,43 @@
-/* The records exchanged between the host application and a plug-in module.
+/* The records exchanged between the host application and a plug-in module:
+ * the whole contract between the two, for module and host authors alike.
  *
- * Plain C layout, usable from C and C++. The host reads the module descriptor,
- * walks its server list and calls a server's activation function; for an image
- * loader it passes a loader request, through which the loader asks the host
- * for an image sink and delivers the image.
+ * Plain C layout, usable from C (C11 and later) and C++. The host loads the
+ * module file, finds its one export `_mod_descrip`, checks the header words,
+ * walks the server list and calls a server's activation function; for an
+ * image loader it passes a loader request, through which the loader asks the
+ * host for an image sink and delivers the image.
  *
  * Ownership in one line: the module owns the descriptor and the server list
  * (static, read-only, alive while the module is loaded); the host owns the
  * loader request and every image sink; the loader owns nothing beyond one
  * activation call, and every pointer it hands the host (texts, colours, rows)
  * is valid only for the duration of the call that receives it.
+ *
+ * Threads: a module starts no threads and keeps no state between calls. The
+ * host may call activation functions, the token functions and any server on
+ * whatever thread it chooses, several at the same time: activations are
+ * independent of each other and a loader must give each the same result it
+ * would give alone. The calls on one request and its sink all happen on the
+ * thread of that activation, inside it.
  */
 #ifndef KALU7_GIFLOADER_HOST_API_H
 #define KALU7_GIFLOADER_HOST_API_H
 
+#include <stddef.h>
 #include <stdint.h>
+
+/* Marks the one symbol a module exports. A module defines `_mod_descrip` in
+ * exactly one source file that includes this header; the declaration below
+ * gives it external linkage and puts it in the export table. Everything else
+ * of a module stays hidden (its build also lists `_mod_descrip` as the only
+ * export, so that no library linked into it can add a symbol). */
+#ifndef HOST_MODULE_EXPORT
+#if defined(_WIN32)
+#define HOST_MODULE_EXPORT __declspec(dllexport)
+#else
+#define HOST_MODULE_EXPORT __attribute__((visibility("default")))
+#endif
+#endif
 
 #ifdef __cplusplus
 extern "C" {
@@ -64,7 +87,38 @@ typedef struct module_descriptor {
   const server_record *servers; /* first entry of the server list */
 } module_descriptor;
 
-/* ---- Image loading ----------------------------------------------------- */
+/* The module's descriptor, its only export. Defined by the module, read by
+ * the host through the dynamic loader (dlsym / GetProcAddress); a host never
+ * refers to this declaration directly. */
+HOST_MODULE_EXPORT extern const module_descriptor _mod_descrip;
+
+/* ---- Image loading ----------------------------------------------------- *
+ *
+ * One activation of an image loader, in order:
+ *   1. The loader tests the file name and reads the file. When it does not
+ *      load the file (a name it does not take, a file it cannot read, a file
+ *      that ends early or is damaged) it sets the request's result to
+ *      LOADER_RESULT_REFUSED and returns without calling begin_image.
+ *   2. Otherwise it calls begin_image once, then on the sink, in this order:
+ *      set_dimensions; set_parameter IMAGE_PARAM_ASPECT; set_parameter
+ *      IMAGE_PARAM_PALETTE_SIZE; set_palette_entry for every index from 0
+ *      upwards; put_row for every row from 0 (the top) downwards; finish.
+ *      Then end_image with the same sink. The file is closed before finish.
+ *   3. finish's result becomes the request's result.
+ * A GIF loader delivers the file's last image at that image's own size, with
+ * the image's own colour map, else the screen's, cut to 256 entries; the
+ * index bytes go out as the file holds them, even those at or beyond the
+ * number of palette entries sent. Rows go out top to bottom whether or not
+ * the file stores them interlaced. A file whose last image has no colour map
+ * and whose screen has none either leaves nothing to send as a palette; the
+ * GIF loader refuses it.
+ *
+ * The aspect text is printf's "%g" of width / height computed in single
+ * precision ("1.5" for 3 x 2). For an image of height 0 the quotient is not
+ * finite: "inf" for a positive width (C allows "infinity" too), and for a
+ * 0 x 0 image (a file without images) a not-a-number whose text is the C
+ * library's ("nan", "-nan" and the like). A host that wants the ratio of a
+ * zero-height image reads width and height instead. */
 
 /* Image type code given to begin_image: 8-bit palette indices with a palette. */
 #define IMAGE_TYPE_PALETTE_8 2
@@ -105,11 +159,33 @@ typedef struct loader_request {
   const char *file_name;      /* NUL-terminated 8-bit text */
   void *extra;                /* the host's own; loaders never read it */
   /* Asks the host for a sink for an image of the given type code. May return
-   * null when the host cannot take the image. */
+   * null when the host cannot take the image: the loader then delivers
+   * nothing, ends no sink and leaves a non-zero result (LOADER_RESULT_REFUSED
+   * for the GIF loader). */
   image_sink *(*begin_image)(void *host_context, int32_t image_type);
   /* Tells the host that the loader is done with the sink. */
   void (*end_image)(void *host_context, image_sink *sink);
 } loader_request;
+
+/* ---- Layout -------------------------------------------------------------
+ * The interface is 64-bit: pointer-sized fields are eight bytes, and the
+ * descriptor's three 32-bit words are followed by a four-byte gap. */
+#if defined(__cplusplus)
+#define HOST_API_STATIC_ASSERT(cond, why) static_assert(cond, why)
+#else
+#define HOST_API_STATIC_ASSERT(cond, why) _Static_assert(cond, why)
+#endif
+HOST_API_STATIC_ASSERT(sizeof(void *) == 8, "the host interface is 64-bit");
+HOST_API_STATIC_ASSERT(offsetof(module_descriptor, header_3) == 8, "three header words first");
+HOST_API_STATIC_ASSERT(offsetof(module_descriptor, make_token) == 16, "a four-byte gap after the header words");
+HOST_API_STATIC_ASSERT(offsetof(module_descriptor, servers) == 32, "descriptor layout");
+HOST_API_STATIC_ASSERT(sizeof(module_descriptor) == 40, "descriptor size");
+HOST_API_STATIC_ASSERT(sizeof(server_record) == 32, "four pointer-sized fields per server");
+HOST_API_STATIC_ASSERT(offsetof(loader_request, result) == 8, "request layout");
+HOST_API_STATIC_ASSERT(offsetof(loader_request, file_name) == 16, "request layout");
+HOST_API_STATIC_ASSERT(offsetof(loader_request, end_image) == 40, "request layout");
+HOST_API_STATIC_ASSERT(offsetof(image_sink, finish) == 16, "sink layout");
+HOST_API_STATIC_ASSERT(offsetof(image_sink, set_palette_entry) == 48, "sink layout");
 
 #ifdef __cplusplus
 }

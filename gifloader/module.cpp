@@ -3,12 +3,6 @@
 #include "gifloader/gif_load.h"
 #include "gifloader/host_api.h"
 
-#if defined(_WIN32)
-#define KALU7_EXPORT __declspec(dllexport)
-#else
-#define KALU7_EXPORT __attribute__((visibility("default")))
-#endif
-
 namespace {
 
 // The token is opaque to the host and never dereferenced here; any non-null
@@ -32,10 +26,9 @@ const server_record servers[] = {
 
 }  // namespace
 
-// A namespace-scope const object has internal linkage in C++; declaring it
-// extern first gives the definition external linkage so it can be exported.
-extern "C" KALU7_EXPORT const module_descriptor _mod_descrip;
-extern "C" const module_descriptor _mod_descrip = {
+// Declared (extern, exported) in host_api.h, which gives this const
+// definition external linkage.
+const module_descriptor _mod_descrip = {
     HOST_MODULE_HEADER_1, HOST_MODULE_HEADER_2, HOST_MODULE_HEADER_3,
     make_token,           drop_token,           servers,
 };

@@ -36,8 +36,29 @@ class ModuleHandle {
   std::string error_;
 };
 
-// Counts the entries of a server list up to its all-null terminator.
+// Counts the entries of a server list up to its all-null terminator; -1
+// when there is no list or it does not end within 4096 entries.
 int count_servers(const module_descriptor *descriptor);
+
+// The platform's dynamic loader. open_library loads exactly the file named:
+// a name without a directory part means the file in the current directory,
+// never one found on the library search path. Every symbol is resolved at
+// once (RTLD_NOW; LoadLibrary always does). On failure it returns null and
+// leaves the system's own message (dlerror, or FormatMessage's text) in
+// `error`.
+void *open_library(const std::string &path, std::string &error);
+void *library_symbol(void *library, const char *name);
+void close_library(void *library);
+
+#if defined(_WIN32)
+// Windows' own text for an error code (FormatMessage), on one line; a text
+// that names its subject as %1 gets `subject` there.
+std::string windows_error_text(unsigned long code, const std::string &subject);
+
+// One argument quoted for a Windows command line, so that the C runtime of
+// the started program splits it back into the same text.
+std::string quote_windows_argument(const std::string &argument);
+#endif
 
 }  // namespace kalu7::host
 

@@ -57,6 +57,12 @@ image_sink *begin_image(void *host_context, int32_t image_type) {
 
 void end_image(void *host_context, image_sink *sink) {
   auto *r = static_cast<Recorder *>(host_context);
+  if (sink == nullptr && r->options.refuse_sink && r->stage == Stage::kBegun) {
+    // Ending the null sink this host handed out ends nothing: harmless.
+    r->log("end_image <null>");
+    r->stage = Stage::kEnded;
+    return;
+  }
   r->log(sink == &r->sink ? "end_image" : "end_image <foreign sink>");
   r->expect(sink == &r->sink, "end_image with a sink that was not handed out");
   r->expect(r->stage == Stage::kFinished, "end_image before finish");
@@ -105,10 +111,7 @@ void set_parameter(void *ctx, int32_t code, const char *text) {
 
 void set_palette_entry(void *ctx, int32_t index, const uint8_t *rgb) {
   Recorder *r = from_sink(ctx);
-  char line[64];
-  std::snprintf(line, sizeof line, "set_palette_entry %d %02x%02x%02x", static_cast<int>(index), rgb[0], rgb[1],
-                rgb[2]);
-  r->log(line);
+  if (r->keep) r->log(palette_line(index, rgb));
   r->expect(r->stage == Stage::kPaletteSize || r->stage == Stage::kPalette, "palette entry out of order");
   r->expect(index == static_cast<int32_t>(r->record.palette.size()), "palette entries not in increasing order");
   r->record.palette.push_back({rgb[0], rgb[1], rgb[2]});
@@ -127,13 +130,7 @@ void put_row(void *ctx, int32_t row, const uint8_t *bytes) {
     r->record.rows.emplace_back();
     return;
   }
-  std::string line = "put_row " + std::to_string(row) + " ";
-  if (width <= kTranscriptRowBytes) {
-    line += hex(bytes, width);
-  } else {
-    line += hex(bytes, kTranscriptRowBytes / 2) + "... (" + std::to_string(width) + " bytes)";
-  }
-  r->log(std::move(line));
+  r->log(row_line(row, bytes, width));
   r->record.rows.emplace_back(bytes, bytes + width);
 }
 
@@ -172,6 +169,23 @@ LoadRecord load_with_recording(const server_record &server, const std::string &f
 
 LoadRecord load_discarding(const server_record &server, const std::string &file_name) {
   return run(server, file_name, SinkOptions{}, false);
+}
+
+std::string palette_line(int32_t index, const uint8_t *rgb) {
+  char line[64];
+  std::snprintf(line, sizeof line, "set_palette_entry %d %02x%02x%02x", static_cast<int>(index), rgb[0], rgb[1],
+                rgb[2]);
+  return line;
+}
+
+std::string row_line(int32_t row, const uint8_t *bytes, size_t width) {
+  std::string line = "put_row " + std::to_string(row) + " ";
+  if (width <= kTranscriptRowBytes) {
+    line += hex(bytes, width);
+  } else {
+    line += hex(bytes, kTranscriptRowBytes / 2) + "... (" + std::to_string(width) + " bytes)";
+  }
+  return line;
 }
 
 std::string transcript_text(const LoadRecord &record) {

@@ -41,6 +41,11 @@ LoadRecord load_with_recording(const server_record &server, const std::string &f
 // discards rows (nothing is kept but the size and the finish code).
 LoadRecord load_discarding(const server_record &server, const std::string &file_name);
 
+// Transcript lines of one palette entry and of one row, as the recording
+// sink writes them (rows wider than 64 bytes are shown by a prefix).
+std::string palette_line(int32_t index, const uint8_t *rgb);
+std::string row_line(int32_t row, const uint8_t *bytes, size_t width);
+
 // The transcript joined by newlines.
 std::string transcript_text(const LoadRecord &record);
 

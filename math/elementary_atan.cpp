@@ -99,8 +99,11 @@ static_assert(three_a3_as_rounded(), "ATAN_POLY: the last column is not RN(3 a_3
 // h = q - i/64, exactly. Adding 1.5 * 2^46, whose ulp is 2^-6, rounds q to a
 // multiple of 1/64, c, whose 64-fold the low bits of the sum then hold;
 // subtracting it again gives c exactly, and q - c is exact (a multiple of
-// ulp(q) below 2^-7, or q itself for c = 0). No conversion between integer
-// and floating point, and three additions deep.
+// ulp(q) below 2^-7, or q itself for c = 0). One rounding decides: forming
+// 64 q + 1/2 first and truncating would round up just below a half (q =
+// 2^-7 - 2^-60 gives a tie that goes to 1), put q below c/2 and leave q - c
+// inexact. No conversion between integer and floating point, and three
+// additions deep.
 struct nearest_64th {
   int i;
   double h;
@@ -111,6 +114,7 @@ KALU7_ELEM_INLINE nearest_64th nearest_64th_of(double q) {
   const double c = b - 0x1.8p46;
   return {static_cast<int>(bits_of(b) & 0x7f), q - c};
 }
+
 
 // Relative error bound of the fast core, against |s| (see atan_fast).
 constexpr double FAST_ERR = 0x1p-63;
@@ -365,7 +369,7 @@ KALU7_ELEM_INLINE bool atan_large_fast(double ax, double* out) {
 // fast path's index comes from it). Shared by both paths, out of line:
 // roughly 1 call in 1000 gets here.
 __attribute__((noinline)) double angle_slow(const atan_args& a, double qh) {
-  const int i = static_cast<int>(qh * 64.0 + 0.5);
+  const int i = nearest_64th_of(qh).i;
   double y;
   if (atan_dd(a, i, &y)) return y;
   return atan_accurate_dd(i, a);
@@ -464,7 +468,7 @@ __attribute__((noinline)) double acos_slow(double x) {
   } else {
     a = atan_args{ax, 0.0, sh, sl, PIO2.hi, PIO2.lo, &PIO2_MP, x > 0 ? -1.0 : 1.0};
   }
-  const int i = static_cast<int>(quotient<false>(a).hi * 64.0 + 0.5);
+  const int i = nearest_64th_of(quotient<false>(a).hi).i;
   if (atan_dd(a, i, &y)) return y;
   // Accurate path: s to 256 bits by two Newton steps from sh + sl (each
   // doubles the number of correct bits: 104, 208, then the working precision).

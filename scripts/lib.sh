@@ -23,9 +23,10 @@ kalu7_need() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What every build needs.
+# What every build needs (MPFR: the reference of the elementary-function tests).
 kalu7_need_base() {
-  kalu7_need ca-certificates cmake make g++ pkg-config binutils libgif-dev libpng-dev libgtest-dev googletest libmpfr-dev
+  kalu7_need ca-certificates cmake make g++ pkg-config binutils libgif-dev libpng-dev libgtest-dev googletest \
+    libmpfr-dev nlohmann-json3-dev jq
 }
 
 # Configures and builds one preset; further arguments go to the configure

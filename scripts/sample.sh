@@ -5,5 +5,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 out=${1:-$KALU7_ROOT/sample.png}
 kalu7_need_base
 KALU7_TARGETS=kalu7_host kalu7_build default
-"$KALU7_ROOT/build/default/bin/kalu7_host" --trace -o "$out" | sed -n '1,4p;$p'
+# The first sink calls of the trace, then every line that is not part of it:
+# the summary and the PNG written.
+"$KALU7_ROOT/build/default/bin/kalu7_host" --trace -o "$out" | awk '/^  / { if (++n <= 4) print; next } { print }'
 echo "== open $out to see the sample's last frame"

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The hardening stage: the loader's fuzzer for a short fixed time (clang,
-# libFuzzer, AddressSanitizer + UBSan), the geometry library's extreme-value
-# test under clang's UBSan, and the thread test under ThreadSanitizer.
+# libFuzzer, AddressSanitizer + UBSan, the module and its giflib both
+# instrumented), the geometry library's extreme-value test under clang's
+# UBSan, and the thread test under ThreadSanitizer.
 # KALU7_FUZZ_SECONDS sets how long the fuzzer runs (default 60).
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 kalu7_need_base
 kalu7_need clang libclang-rt-14-dev libtsan2
+# The fuzzed module's giflib is built from the system giflib's source package.
+bash "$KALU7_ROOT/scripts/deb-source.sh" giflib:libgif-dev
 
 fuzz_seconds=${KALU7_FUZZ_SECONDS:-60}
 build="$KALU7_ROOT/build/fuzz"
@@ -34,6 +37,16 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   exit 1
 }
 grep -E '^(stat::number_of_executed_units|Done)' "$build/fuzz.log" || true
+# The search must see inside giflib: the harness and the loader alone give
+# about a hundred edges, an instrumented giflib well over two hundred.
+done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE ' "$build/fuzz.log" | tail -n 1)
+edges=$(sed -n 's/.* cov: \([0-9]*\) .*/\1/p' <<<"$done_line")
+features=$(sed -n 's/.* ft: \([0-9]*\) .*/\1/p' <<<"$done_line")
+echo "== fuzz: ${edges:-?} edges, ${features:-?} features"
+if [ "${edges:-0}" -lt 200 ]; then
+  echo "== the fuzzer reached only ${edges:-no} edges: is giflib still instrumented?" >&2
+  exit 1
+fi
 
 kalu7_build tsan
 kalu7_test tsan

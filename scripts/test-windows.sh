@@ -6,7 +6,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 start=$SECONDS
 
-kalu7_need ca-certificates cmake make binutils g++ g++-mingw-w64-x86-64 wine wine64
+kalu7_need ca-certificates cmake make binutils g++ g++-mingw-w64-x86-64 wine wine64 libmpfr-dev
 bash "$KALU7_ROOT/scripts/windows-deps.sh"
 
 # One Wine prefix for the stage, under build/; its server is kept running

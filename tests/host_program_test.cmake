@@ -1,10 +1,7 @@
 # Runs the host program as a user would. EMULATOR, when set, runs the
 # program of a cross build (its output then has CR LF line ends, taken as LF
-# here). HAS_PNG=OFF: the program was built without PNG output.
+# here).
 file(MAKE_DIRECTORY "${OUT}")
-if(NOT DEFINED HAS_PNG)
-  set(HAS_PNG ON)
-endif()
 function(run expect_ok)
   execute_process(COMMAND ${EMULATOR} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   string(REPLACE "\r\n" "\n" out "${out}")
@@ -20,29 +17,18 @@ function(run expect_ok)
 endfunction()
 
 file(REMOVE "${OUT}/sample.png")
-if(HAS_PNG)
-  run(TRUE "${HOST}" --trace -o "${OUT}/sample.png")
-else()
-  run(FALSE "${HOST}" --trace -o "${OUT}/sample.png")
-  if(NOT err MATCHES "^kalu7_host: -o is not available: [^\n]*no PNG output\n$")
-    message(FATAL_ERROR "-o without PNG output must give one error line")
-  endif()
-  if(EXISTS "${OUT}/sample.png")
-    message(FATAL_ERROR "-o without PNG output wrote a file")
-  endif()
-  run(TRUE "${HOST}" --trace)
-endif()
+run(TRUE "${HOST}" --trace -o "${OUT}/sample.png")
 if(NOT out MATCHES "result 0, 160 x 100, aspect 1.6, palette size 64, 64 palette entries, 100 rows")
   message(FATAL_ERROR "unexpected summary of the sample")
 endif()
 if(NOT out MATCHES "begin_image 2\n  set_dimensions 160 100\n  set_parameter 1 1.6\n  set_parameter 2 64\n  set_palette_entry 0 ")
   message(FATAL_ERROR "unexpected trace of the sample")
 endif()
-if(HAS_PNG)
-  file(READ "${OUT}/sample.png" png LIMIT 8 HEX)
-  if(NOT png STREQUAL "89504e470d0a1a0a")
-    message(FATAL_ERROR "sample.png is not a PNG")
-  endif()
+# The signature, then the header chunk: 160 x 100, 8 bits, colour type 3
+# (palette), no interlacing.
+file(READ "${OUT}/sample.png" png LIMIT 33 HEX)
+if(NOT png MATCHES "^89504e470d0a1a0a0000000d49484452000000a0000000640803000000")
+  message(FATAL_ERROR "sample.png is not a 160 x 100 palette PNG: ${png}")
 endif()
 
 run(FALSE "${HOST}" --module "${OUT}/no-such-module.p")
@@ -52,8 +38,25 @@ endif()
 
 file(WRITE "${OUT}/not-really.gif" "this is not a GIF file")
 run(FALSE "${HOST}" "${OUT}/not-really.gif")
-if(NOT err MATCHES "^kalu7_host: [^\n]*not-really.gif: not loaded \\(result 1\\)\n$")
-  message(FATAL_ERROR "a refused file must give one error line")
+if(NOT err MATCHES "^kalu7_host: [^\n]*not-really.gif: not loaded: not a GIF \\(no GIF87a/GIF89a signature\\)\n$")
+  message(FATAL_ERROR "a refused file must give one error line with its reason")
+endif()
+if(NOT out STREQUAL "")
+  message(FATAL_ERROR "a refused file gets no summary")
+endif()
+
+# --json, read with jq as a user would: sizes of the sample and the reason of
+# a refused file.
+if(NOT JQ)
+  message(FATAL_ERROR "jq is needed for this test (scripts/lib.sh installs it)")
+endif()
+run(FALSE "${HOST}" --json --module "${MODULE}" "${HOST_DIR}/sample.gif" "${OUT}/not-really.gif")
+file(WRITE "${OUT}/out.json" "${out}")
+execute_process(COMMAND "${JQ}" -r ".[0].width, .[0].height, .[0].screen.width, .[0].images, .[1].reason"
+                INPUT_FILE "${OUT}/out.json" OUTPUT_VARIABLE fields RESULT_VARIABLE rc)
+message(STATUS "jq: ${fields}")
+if(NOT rc EQUAL 0 OR NOT fields STREQUAL "160\n100\n160\n3\nnot a GIF (no GIF87a/GIF89a signature)\n")
+  message(FATAL_ERROR "jq cannot read the sizes and the reason from --json")
 endif()
 
 foreach(fake FAKE_NO_DESCRIPTOR FAKE_WRONG_HEADER)

@@ -2,6 +2,7 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -176,6 +177,145 @@ Extension netscape_loop(int count) {
   e.blocks.emplace_back(id.begin(), id.end());
   e.blocks.push_back({1, static_cast<uint8_t>(count & 0xFF), static_cast<uint8_t>((count >> 8) & 0xFF)});
   return e;
+}
+
+Extension plain_text(const std::string &text) {
+  Extension e = comment(text);
+  e.code = PLAINTEXT_EXT_FUNC_CODE;
+  // Grid at 0,0, 8 x 8 pixels of 8 x 8 cells, foreground 1, background 0.
+  e.blocks.insert(e.blocks.begin(), std::vector<uint8_t>{0, 0, 0, 0, 8, 0, 8, 0, 8, 8, 1, 0});
+  return e;
+}
+
+Extension raw_extension(int code, std::vector<std::vector<uint8_t>> blocks) {
+  Extension e;
+  e.code = code;
+  e.blocks = std::move(blocks);
+  return e;
+}
+
+namespace {
+
+// Size of a map as the encoder writes it: a power of two from 2 to 256.
+size_t padded_map_size(size_t entries) {
+  size_t size = 2;
+  while (size < entries) size *= 2;
+  return size;
+}
+
+}  // namespace
+
+LastImage last_image(const GifDescription &gif) {
+  LastImage image;
+  if (gif.frames.empty()) {
+    image.map = gif.global_map;
+  } else {
+    const Frame &f = gif.frames.back();
+    image.width = f.width;
+    image.height = f.height;
+    image.map = f.local_map.empty() ? gif.global_map : f.local_map;
+  }
+  if (image.map.empty()) return image;
+  const size_t size = padded_map_size(image.map.size());
+  image.map.resize(size, Colour{0, 0, 0});
+  // The encoder keeps the low bits of each index, at least two of them.
+  int bits = 0;
+  while ((size_t{1} << bits) < size) ++bits;
+  const auto mask = static_cast<uint8_t>((1u << std::max(bits, 2)) - 1u);
+  if (!gif.frames.empty()) {
+    const Frame &f = gif.frames.back();
+    for (int y = 0; y < f.height; ++y) {
+      std::vector<uint8_t> row(f.pixels.begin() + static_cast<long>(y) * f.width,
+                               f.pixels.begin() + static_cast<long>(y + 1) * f.width);
+      for (uint8_t &index : row) index = static_cast<uint8_t>(index & mask);
+      image.rows.push_back(std::move(row));
+    }
+  }
+  return image;
+}
+
+namespace {
+
+void need(bool ok, const char *what) {
+  if (!ok) throw std::runtime_error(std::string("GIF bytes: ") + what);
+}
+
+// Steps over a sequence of data blocks starting at `at`; returns the offset
+// after the zero-length block that ends them.
+size_t skip_blocks(const std::vector<uint8_t> &bytes, size_t at) {
+  for (;;) {
+    need(at < bytes.size(), "data blocks run past the end");
+    const size_t n = bytes[at];
+    at += 1 + n;
+    if (n == 0) return at;
+  }
+}
+
+size_t map_bytes(uint8_t flags) { return 3u * (size_t{2} << (flags & 0x07)); }
+
+}  // namespace
+
+FileLayout layout(const std::vector<uint8_t> &bytes) {
+  FileLayout l;
+  need(bytes.size() >= 13 && bytes[0] == 'G' && bytes[1] == 'I' && bytes[2] == 'F', "no GIF header");
+  size_t at = 13;
+  if (bytes[10] & 0x80) {
+    l.global_map = 13;
+    l.global_map_bytes = map_bytes(bytes[10]);
+    at += l.global_map_bytes;
+  }
+  for (;;) {
+    need(at < bytes.size(), "no trailer");
+    if (bytes[at] == ';') {
+      l.trailer = at;
+      return l;
+    } else if (bytes[at] == ',') {
+      l.images.push_back(at);
+      need(at + 10 <= bytes.size(), "image descriptor runs past the end");
+      const uint8_t flags = bytes[at + 9];
+      at += 10;
+      if (flags & 0x80) at += map_bytes(flags);
+      l.image_data.push_back(at);
+      at = skip_blocks(bytes, at + 1);
+    } else if (bytes[at] == '!') {
+      l.extensions.push_back(at);
+      at = skip_blocks(bytes, at + 2);
+    } else {
+      need(false, "unknown record");
+    }
+  }
+}
+
+void drop_global_map(std::vector<uint8_t> &bytes) {
+  const FileLayout l = layout(bytes);
+  need(l.global_map != 0, "the screen has no map to drop");
+  bytes[10] = static_cast<uint8_t>(bytes[10] & 0x78);  // no map, size bits cleared
+  bytes.erase(bytes.begin() + static_cast<long>(l.global_map),
+              bytes.begin() + static_cast<long>(l.global_map + l.global_map_bytes));
+}
+
+void cut_global_map(std::vector<uint8_t> &bytes, int entries) {
+  const FileLayout l = layout(bytes);
+  need(l.global_map != 0, "the screen has no map to cut");
+  int bits = 0;
+  while ((2 << bits) < entries) ++bits;
+  need((2 << bits) == entries && bits < 8, "a map holds a power of two from 2 to 256 entries");
+  const size_t keep = 3u * static_cast<size_t>(entries);
+  need(keep <= l.global_map_bytes, "the map is smaller already");
+  bytes[10] = static_cast<uint8_t>((bytes[10] & 0xF8) | bits);
+  bytes.erase(bytes.begin() + static_cast<long>(l.global_map + keep),
+              bytes.begin() + static_cast<long>(l.global_map + l.global_map_bytes));
+}
+
+void set_image_size(std::vector<uint8_t> &bytes, size_t index, int width, int height) {
+  const FileLayout l = layout(bytes);
+  need(index < l.images.size(), "no such image");
+  need(width >= 0 && width <= 0xFFFF && height >= 0 && height <= 0xFFFF, "sizes are 16-bit");
+  const size_t at = l.images[index];
+  bytes[at + 5] = static_cast<uint8_t>(width & 0xFF);
+  bytes[at + 6] = static_cast<uint8_t>(width >> 8);
+  bytes[at + 7] = static_cast<uint8_t>(height & 0xFF);
+  bytes[at + 8] = static_cast<uint8_t>(height >> 8);
 }
 
 }  // namespace kalu7::gifwrite

@@ -55,6 +55,50 @@ Frame pattern_frame(int width, int height, unsigned seed);  // indices vary by r
 Extension comment(const std::string &text);
 Extension graphic_control(int delay_cs, int transparent_index);  // transparent_index < 0: none
 Extension netscape_loop(int count);
+// A plain-text extension: its 12-byte header block (text grid position and
+// size, cell size, colours), then the text in blocks of up to 255 bytes.
+Extension plain_text(const std::string &text);
+// An extension of any function code with the given data blocks.
+Extension raw_extension(int code, std::vector<std::vector<uint8_t>> blocks);
+
+// ---- What a decoder finds ---------------------------------------------------
+
+// The last image of an encoded description as any correct decoder sees it:
+// its own size, the colour map it uses (its local map, else the screen's) as
+// the encoder wrote it (padded to a power of two), and its rows top to bottom
+// with each index masked to the map's bits as the encoder stores them.
+struct LastImage {
+  int width = 0;
+  int height = 0;
+  std::vector<Colour> map;                  // empty: no map at all
+  std::vector<std::vector<uint8_t>> rows;
+};
+LastImage last_image(const GifDescription &gif);
+
+// ---- Changes to encoded bytes ----------------------------------------------
+// The encoder writes only well-formed files with a colour map; these helpers
+// make the unusual and damaged ones. Each throws std::runtime_error when the
+// bytes do not have the expected shape.
+
+// Where the records of an encoded file lie, found by walking its blocks.
+struct FileLayout {
+  size_t global_map = 0;               // offset of the screen's map; 0 when it has none
+  size_t global_map_bytes = 0;
+  std::vector<size_t> images;          // each image descriptor's ',' byte
+  std::vector<size_t> image_data;      // each image's LZW code size byte
+  std::vector<size_t> extensions;      // each extension's '!' byte
+  size_t trailer = 0;                  // the ';' byte
+};
+FileLayout layout(const std::vector<uint8_t> &bytes);
+
+// Removes the screen's colour map: clears its flag and drops its entries.
+void drop_global_map(std::vector<uint8_t> &bytes);
+// Shortens the screen's colour map to its first `entries` (a power of two,
+// 2..256) entries; image data keeps the indices it had.
+void cut_global_map(std::vector<uint8_t> &bytes, int entries);
+// Rewrites the width and height fields of image `index` (0 is the first
+// image) and leaves its data as it is.
+void set_image_size(std::vector<uint8_t> &bytes, size_t index, int width, int height);
 
 }  // namespace kalu7::gifwrite
 

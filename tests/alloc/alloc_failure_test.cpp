@@ -3,6 +3,7 @@
 // result 1, and none leaves a block or a file behind.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "tests/alloc/failing_alloc.h"
@@ -117,6 +118,8 @@ class AllocationFailureTest : public LoaderTest {
     EXPECT_GT(total, 0);
 
     int delivery_failures = 0;
+    int refused = 0;
+    int whole = 0;
     for (long k = 1; k <= total; ++k) {
       SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(total) + " fails");
       const int fds = open_descriptor_count();
@@ -127,8 +130,10 @@ class AllocationFailureTest : public LoaderTest {
       EXPECT_EQ(failing_alloc_overflowed(), 0);
       EXPECT_EQ(failing_alloc_live(), 0) << "blocks left allocated";
       EXPECT_EQ(open_descriptor_count(), fds) << "file left open";
+      EXPECT_TRUE(file_is_closed(file)) << "file left open";
       EXPECT_EQ(h.violations, 0);
       if (h.stage == 0) {
+        ++refused;
         EXPECT_EQ(h.request.result, 1);  // refused before a sink was asked for
       } else if (h.finish_code != 0) {
         ++delivery_failures;  // the sink was told the image is not whole
@@ -137,11 +142,14 @@ class AllocationFailureTest : public LoaderTest {
       } else {
         // Some allocations have fallbacks (stdio buffers): then the image
         // must come out exactly as without the failure.
+        ++whole;
         EXPECT_EQ(h.request.result, 0);
         EXPECT_EQ(h.stage, 4);
         EXPECT_EQ(h.hash, reference.hash);
       }
     }
+    std::printf("%s: %ld allocations, each failed in turn: %d refused, %d failed deliveries, %d delivered whole\n",
+                file.substr(file.find_last_of("/\\") + 1).c_str(), total, refused, delivery_failures, whole);
     return delivery_failures;
   }
 };
@@ -193,6 +201,7 @@ TEST_F(AllocationFailureTest, EveryPrefixOfAFileWithEveryFeatureIsRefusedLeaving
     ASSERT_EQ(h.stage, 0) << "a sink was asked for";
     ASSERT_EQ(failing_alloc_live(), 0) << "blocks left allocated";
     ASSERT_EQ(open_descriptor_count(), fds) << "file left open";
+    ASSERT_TRUE(file_is_closed(file)) << "file left open";
   }
   CountingHost whole;
   run_load(whole, write("whole.gif", bytes));
@@ -223,6 +232,18 @@ TEST_F(AllocationFailureTest, EveryAllocationOfALoadMayFail) {
     // The one allocation after the sink exists is the line buffer.
     EXPECT_EQ(sweep(write(name, gif)), 1);
   }
+}
+
+TEST_F(AllocationFailureTest, TheChecksSeeAFileLeftOpen) {
+  const std::string file = write("open.gif", std::vector<uint8_t>{'G', 'I', 'F'});
+  const int fds = open_descriptor_count();
+  std::FILE *f = std::fopen(file.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  const bool seen = open_descriptor_count() != fds || !file_is_closed(file);
+  std::fclose(f);
+  EXPECT_TRUE(seen);
+  EXPECT_TRUE(file_is_closed(file));
+  EXPECT_EQ(open_descriptor_count(), fds);
 }
 
 TEST_F(AllocationFailureTest, TheSweepSeesTheModulesAllocations) {

@@ -6,11 +6,29 @@
 #include <cstddef>
 #include <cstdint>
 
+// Where the real heap is reached and under which names the stand-in is
+// called. With glibc the stand-in replaces malloc and friends for the whole
+// process and passes on to glibc's own entry points. On Windows each DLL
+// binds its heap calls at link time, so the stand-in is linked into a test
+// build of the module itself, whose calls the linker's --wrap routes to the
+// __wrap_ names (giflib's and the C++ runtime's included, as they are linked
+// into the same DLL); __real_ names reach the C runtime's heap. The controls
+// are exported from that module for the test program.
+#if defined(_WIN32)
+#define KALU7_REAL(name) __real_##name
+#define KALU7_STAND_IN(name) __wrap_##name
+#define KALU7_CONTROL __declspec(dllexport)
+#else
+#define KALU7_REAL(name) __libc_##name
+#define KALU7_STAND_IN(name) name
+#define KALU7_CONTROL
+#endif
+
 extern "C" {
-void *__libc_malloc(size_t);
-void *__libc_calloc(size_t, size_t);
-void *__libc_realloc(void *, size_t);
-void __libc_free(void *);
+void *KALU7_REAL(malloc)(size_t);
+void *KALU7_REAL(calloc)(size_t, size_t);
+void *KALU7_REAL(realloc)(void *, size_t);
+void KALU7_REAL(free)(void *);
 }
 
 namespace {
@@ -67,7 +85,13 @@ bool next_fails() {
   ++g_count;
   const bool fail = g_fail_at != 0 && g_count == g_fail_at;
   // For a debugger: KALU7_ALLOC_TRAP set stops at the failing allocation.
-  if (fail && std::getenv("KALU7_ALLOC_TRAP") != nullptr) std::raise(SIGTRAP);
+  if (fail && std::getenv("KALU7_ALLOC_TRAP") != nullptr) {
+#if defined(SIGTRAP)
+    std::raise(SIGTRAP);
+#else
+    __builtin_trap();
+#endif
+  }
   return fail;
 }
 
@@ -75,7 +99,7 @@ bool next_fails() {
 
 extern "C" {
 
-void failing_alloc_arm(long fail_at) {
+KALU7_CONTROL void failing_alloc_arm(long fail_at) {
   Guard g;
   for (uintptr_t &s : g_slots) s = 0;
   g_fail_at = fail_at;
@@ -85,44 +109,44 @@ void failing_alloc_arm(long fail_at) {
   g_armed = true;
 }
 
-long failing_alloc_disarm(void) {
+KALU7_CONTROL long failing_alloc_disarm(void) {
   Guard g;
   g_armed = false;
   return g_count;
 }
 
-long failing_alloc_live(void) {
+KALU7_CONTROL long failing_alloc_live(void) {
   Guard g;
   return g_live;
 }
 
-int failing_alloc_overflowed(void) {
+KALU7_CONTROL int failing_alloc_overflowed(void) {
   Guard g;
   return g_overflow ? 1 : 0;
 }
 
-void *malloc(size_t n) {
+void *KALU7_STAND_IN(malloc)(size_t n) {
   Guard g;
   if (next_fails()) return nullptr;
-  void *p = __libc_malloc(n);
+  void *p = KALU7_REAL(malloc)(n);
   if (p != nullptr && g_armed) remember(p);
   return p;
 }
 
-void *calloc(size_t count, size_t size) {
+void *KALU7_STAND_IN(calloc)(size_t count, size_t size) {
   Guard g;
   if (next_fails()) return nullptr;
-  void *p = __libc_calloc(count, size);
+  void *p = KALU7_REAL(calloc)(count, size);
   if (p != nullptr && g_armed) remember(p);
   return p;
 }
 
-void *realloc(void *old, size_t n) {
+void *KALU7_STAND_IN(realloc)(void *old, size_t n) {
   Guard g;
   if (old == nullptr || n != 0) {
     if (next_fails()) return nullptr;
   }
-  void *p = __libc_realloc(old, n);
+  void *p = KALU7_REAL(realloc)(old, n);
   if (g_armed && (p != nullptr || n == 0)) {
     if (old != nullptr) forget(old);
     if (p != nullptr) remember(p);
@@ -130,16 +154,20 @@ void *realloc(void *old, size_t n) {
   return p;
 }
 
+#if !defined(_WIN32)
+// glibc's own reallocarray would reach its realloc directly, unseen. (The
+// Windows giflib brings its own, which calls realloc.)
 void *reallocarray(void *old, size_t count, size_t size) {
   if (size != 0 && count > SIZE_MAX / size) return nullptr;
   return realloc(old, count * size);
 }
+#endif
 
-void free(void *p) {
+void KALU7_STAND_IN(free)(void *p) {
   if (p == nullptr) return;
   Guard g;
   if (g_armed) forget(p);
-  __libc_free(p);
+  KALU7_REAL(free)(p);
 }
 
 }  // extern "C"

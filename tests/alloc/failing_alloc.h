@@ -1,9 +1,13 @@
-// A test-only heap that can make the k-th allocation fail. Linked into a test
-// program as a shared library ahead of the C library, it stands in for
-// malloc, calloc, realloc and free of the whole process, the module and
-// giflib included. While armed it counts allocations, fails the chosen one,
-// and tracks which blocks are still live, so a test can see a leak without a
-// sanitizer.
+// A test-only heap that can make the k-th allocation fail. While armed it
+// counts allocations, fails the chosen one, and tracks which blocks are still
+// live, so a test can see a leak without a sanitizer.
+//   - Linux: linked into a test program as a shared library ahead of the C
+//     library, it stands in for malloc, calloc, realloc and free of the whole
+//     process, the module and giflib included.
+//   - Windows: linked into a test build of the module, whose heap calls (its
+//     own, giflib's and the C++ runtime's) the linker routes to it; the test
+//     program reaches the controls below through that module's exports
+//     (failing_alloc_client.cpp).
 #ifndef KALU7_TESTS_FAILING_ALLOC_H
 #define KALU7_TESTS_FAILING_ALLOC_H
 

@@ -1,7 +1,5 @@
-// A module file without a descriptor, for the host's error path.
-#if defined(_WIN32)
-#define KALU7_FAKE_EXPORT __declspec(dllexport)
-#else
-#define KALU7_FAKE_EXPORT __attribute__((visibility("default")))
-#endif
-extern "C" KALU7_FAKE_EXPORT int some_other_symbol(void) { return 1; }
+// A module file without a descriptor, for the host's error path. It exports
+// one function under another name, with the interface's own export macro.
+#include "gifloader/host_api.h"
+
+extern "C" HOST_MODULE_EXPORT int some_other_symbol(void) { return 1; }

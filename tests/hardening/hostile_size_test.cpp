@@ -1,9 +1,21 @@
 // Files whose headers claim far more than they hold, and files of very many
 // frames: what a load holds must follow the pixel data actually decoded.
-// Each measured load runs in a forked child, so that its peak resident size
-// is its own and not the test program's.
+// Each measured load runs in a child process, so that its peak memory is its
+// own and not the test program's: a forked child reading its peak resident
+// size (VmHWM) on POSIX systems, a child program of its own reading the
+// process's memory counters on Windows (measure_child.cpp).
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -13,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "tests/loader/loader_fixture.h"
@@ -34,6 +47,7 @@ constexpr bool kPlainHeap = true;
 constexpr bool kPlainHeap = true;
 #endif
 
+#if !defined(_WIN32)
 // A field of /proc/self/status in KiB, or -1.
 long status_kib(const char *field) {
   std::ifstream in("/proc/self/status");
@@ -45,17 +59,64 @@ long status_kib(const char *field) {
   return -1;
 }
 
+#endif
+
 struct Measured {
   int32_t result = -1;
   int32_t width = -1;
   int32_t height = -1;
   long rows = -1;
-  int32_t last_index = -1;  // first byte of the last row, -1 without rows
-  long baseline_kib = -1;   // resident size just before the load
+  long baseline_kib = -1;   // resident size (working set) just before the load
   long peak_kib = -1;       // peak resident size during the load
+  // Windows also counts the private memory committed (-1 elsewhere).
+  long baseline_commit_kib = -1;
+  long peak_commit_kib = -1;
   double seconds = 0;
   bool ok = false;          // the child reported back
 };
+
+#if defined(_WIN32)
+// Runs measure_child on `file` and reads back what it wrote. The peak
+// working set cannot be reset; the child's peak before the load (its start,
+// loading the module) can only raise the figure, so it is an upper bound.
+Measured measure_load(const std::string &file) {
+  const std::string out = file + ".measured.txt";
+  std::string command =
+      "\"" KALU7_MEASURE_CHILD "\" \"" KALU7_MODULE_PATH "\" \"" + file + "\" \"" + out + "\"";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    return {};
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD status = 1;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  if (status != 0) return {};
+
+  std::map<std::string, double> v;
+  std::ifstream in(out);
+  std::string name;
+  double value = 0;
+  while (in >> name >> value) v[name] = value;
+  in.close();
+  std::remove(out.c_str());
+  Measured m;
+  m.result = static_cast<int32_t>(v["result"]);
+  m.width = static_cast<int32_t>(v["width"]);
+  m.height = static_cast<int32_t>(v["height"]);
+  m.rows = static_cast<long>(v["rows"]);
+  m.baseline_kib = static_cast<long>(v["baseline_kib"]);
+  m.peak_kib = static_cast<long>(v["peak_kib"]);
+  m.baseline_commit_kib = static_cast<long>(v["baseline_commit_kib"]);
+  m.peak_commit_kib = static_cast<long>(v["peak_commit_kib"]);
+  m.seconds = v["seconds"];
+  m.ok = v["ok"] == 1 && v.size() == 10;
+  return m;
+}
+#else
 
 // Loads `file` in a forked child with a sink that keeps nothing but the
 // last row's first byte, and reports the child's peak resident size above
@@ -99,6 +160,14 @@ Measured measure_load(const std::string &file) {
   if (pid > 0) waitpid(pid, &status, 0);
   return m;
 }
+#endif
+
+// Windows also counts the private memory committed: its peak above the
+// baseline, as text for the report lines ("" elsewhere).
+std::string commit_note(const Measured &m) {
+  if (m.peak_commit_kib < 0) return "";
+  return ", committed peak +" + std::to_string(m.peak_commit_kib - m.baseline_commit_kib) + " KiB";
+}
 
 class HostileSizeTest : public LoaderTest {};
 
@@ -122,8 +191,8 @@ TEST_F(HostileSizeTest, HugeClaimedImageIsRefusedCheaply) {
   ASSERT_TRUE(m.ok);
   EXPECT_EQ(m.result, 1);
   const long above = m.peak_kib - m.baseline_kib;
-  std::printf("65535 x 65535 claimed in 35 bytes: peak %ld KiB above a baseline of %ld KiB\n", above,
-              m.baseline_kib);
+  std::printf("65535 x 65535 claimed in 35 bytes: peak %ld KiB above a baseline of %ld KiB%s\n", above,
+              m.baseline_kib, commit_note(m).c_str());
   RecordProperty("huge_claim_peak_kib_above_baseline", std::to_string(above));
   if (kPlainHeap) {
     EXPECT_LT(above, 16 * 1024);
@@ -155,8 +224,9 @@ TEST_F(HostileSizeTest, TensOfThousandsOfTinyFramesKeepMemoryFlat) {
     EXPECT_EQ(m->height, 1);
     EXPECT_EQ(m->rows, 1);
   }
-  std::printf("1 x 1 frames: 1000 in %.4f s, peak +%ld KiB; 50000 in %.4f s, peak +%ld KiB\n", few.seconds,
-              few.peak_kib - few.baseline_kib, many.seconds, many.peak_kib - many.baseline_kib);
+  std::printf("1 x 1 frames: 1000 in %.4f s, peak +%ld KiB%s; 50000 in %.4f s, peak +%ld KiB%s\n", few.seconds,
+              few.peak_kib - few.baseline_kib, commit_note(few).c_str(), many.seconds,
+              many.peak_kib - many.baseline_kib, commit_note(many).c_str());
   RecordProperty("tiny_frames_50000_seconds", std::to_string(many.seconds));
   // Fifty times the frames may not cost more memory: nothing of a frame is
   // kept once the next one starts.
@@ -205,8 +275,8 @@ TEST_F(HostileSizeTest, ZeroWidthAndZeroHeightAtTheLargestOtherSide) {
 
     const Measured m = measure_load(file);
     ASSERT_TRUE(m.ok);
-    std::printf("%d x %d: result %d, %ld rows, peak %ld KiB above baseline\n", c.width, c.height, m.result, m.rows,
-                m.peak_kib - m.baseline_kib);
+    std::printf("%d x %d: result %d, %ld rows, peak %ld KiB above baseline%s\n", c.width, c.height, m.result,
+                m.rows, m.peak_kib - m.baseline_kib, commit_note(m).c_str());
     if (kPlainHeap) {
       EXPECT_LT(m.peak_kib - m.baseline_kib, 16 * 1024);
     }

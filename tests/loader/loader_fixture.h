@@ -11,7 +11,14 @@
 #include <vector>
 
 #if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
 #include <process.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -50,6 +57,19 @@ inline int open_descriptor_count() {
 #else
   return 0;
 #endif
+}
+
+// Whether the file is free of open handles, to see on Windows that a load
+// closed its file (Wine counts no process handles): a file opens with no
+// sharing at all only while no other handle to it is open. Elsewhere the
+// descriptor count above does the job.
+inline bool file_is_closed([[maybe_unused]] const std::string &file) {
+#if defined(_WIN32)
+  const HANDLE h = CreateFileA(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return GetLastError() != ERROR_SHARING_VIOLATION;
+  CloseHandle(h);
+#endif
+  return true;
 }
 
 // A new, empty folder that no other process or test can be using. ctest runs
@@ -98,6 +118,7 @@ class LoaderTest : public ::testing::Test {
     host::LoadRecord r = host::load_with_recording(gif_server(), file, options);
     EXPECT_EQ(r.activate_return, 0) << file;
     EXPECT_EQ(open_descriptor_count(), fds_before) << "a load left a file open: " << file;
+    EXPECT_TRUE(file_is_closed(file)) << "a load left its file open: " << file;
     EXPECT_TRUE(r.violations.empty()) << r.violations.front();
     return r;
   }

@@ -1,0 +1,19 @@
+// `kalu7_host validate`: checks any module of the image loader interface the
+// way plug-in validators check theirs. It reads the module file's export
+// table, loads the module, checks its descriptor, runs the conformance set,
+// and checks resources and concurrent activations; each check that touches
+// the module runs in its own child process with a time limit, so that a
+// module that crashes or hangs fails that check and the run goes on.
+#ifndef KALU7_HOST_VALIDATOR_H
+#define KALU7_HOST_VALIDATOR_H
+
+namespace kalu7::host {
+
+// Runs the subcommand on the arguments after "validate"; `program` is
+// argv[0]. Returns the exit status: 0 when every check passed, 1 when any
+// failed, 2 for a usage error.
+int validate_main(int argc, char **argv, const char *program);
+
+}  // namespace kalu7::host
+
+#endif

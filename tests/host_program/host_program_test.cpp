@@ -1,0 +1,459 @@
+// The host program as a user runs it: why a file was refused, JSON output,
+// options, the order of its output streams, and `validate` on this project's
+// module, on a small correct module of the tests' own, and on copies of that
+// module with planted faults.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "tests/host_program/run_program.h"
+#include "tools/gif_builder.h"
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
+namespace kalu7::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using gifwrite::Frame;
+using gifwrite::GifDescription;
+
+const std::string kHost = KALU7_HOST_PATH;
+const std::string kModule = KALU7_MODULE_PATH;
+
+std::string small_module(const std::string &fault) {
+  return (fs::path(KALU7_SMALL_MODULE_DIR) / ("small_module_" + fault + ".p")).string();
+}
+
+std::vector<std::string> lines_of(const std::string &text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+GifDescription striped(int width, int height) {
+  GifDescription gif;
+  gif.screen_width = width;
+  gif.screen_height = height;
+  gif.global_map = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+  gif.frames.push_back(gifwrite::pattern_frame(width, height, 3));
+  return gif;
+}
+
+// Two frames, the second with its own map, then a comment before the trailer.
+GifDescription two_frames() {
+  GifDescription gif = striped(6, 5);
+  Frame second = gifwrite::pattern_frame(4, 3, 9);
+  second.left = 1;
+  second.top = 2;
+  second.local_map = gifwrite::grey_ramp(8);
+  gif.frames.push_back(second);
+  gif.extensions_before_trailer = {gifwrite::comment("the end")};
+  return gif;
+}
+
+std::vector<uint8_t> prefix(const std::vector<uint8_t> &bytes, size_t n) {
+  return std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(n));
+}
+
+class HostProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A folder no other test process uses: ctest runs several at once.
+#if defined(_WIN32)
+    const long pid = static_cast<long>(GetCurrentProcessId());
+#else
+    const long pid = static_cast<long>(getpid());
+#endif
+    for (unsigned n = 0;; ++n) {
+      dir_ = fs::temp_directory_path() / ("kalu7_host_test_" + std::to_string(pid) + "_" + std::to_string(n));
+      if (fs::create_directory(dir_)) break;
+    }
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir_ / "locked.gif", fs::perms::owner_all, ec);
+    fs::remove_all(dir_, ec);
+  }
+  std::string write(const std::string &name, const std::vector<uint8_t> &bytes) const {
+    gifwrite::write_file((dir_ / name).string(), bytes);
+    return name;
+  }
+  Ran host(std::vector<std::string> args, RunOptions options = {}) const {
+    args.insert(args.begin(), kHost);
+    if (options.cwd.empty()) options.cwd = dir_.string();
+    return run_program(args, options);
+  }
+  fs::path dir_;
+};
+
+// ---- Why a file was refused ---------------------------------------------
+
+struct Refusal {
+  std::string what;
+  // Writes the file into the folder and returns its name and the reason.
+  std::function<std::pair<std::string, std::string>()> make;
+};
+
+TEST_F(HostProgramTest, EachCauseOfARefusalGetsItsOwnOneLineReason) {
+  const std::vector<uint8_t> plain = gifwrite::encode(striped(4, 3));
+  const std::vector<uint8_t> two = gifwrite::encode(two_frames());
+  const gifwrite::FileLayout two_at = gifwrite::layout(two);
+  const std::string ends = "the file ends early at byte ";
+  std::vector<Refusal> cases = {
+      {"missing", []() { return std::make_pair(std::string("missing.gif"), std::string("No such file or directory")); }},
+      {"directory",
+       [&]() {
+         fs::create_directory(dir_ / "folder.gif");
+         return std::make_pair(std::string("folder.gif"), std::string("not a regular file (a directory)"));
+       }},
+      {"name", [&]() { return std::make_pair(write("HAT.GIF", plain), std::string("the name does not end in lower-case \".gif\"")); }},
+      {"empty", [&]() { return std::make_pair(write("empty.gif", {}), std::string("the file is empty")); }},
+      {"text",
+       [&]() {
+         return std::make_pair(write("text.gif", {'h', 'e', 'l', 'l', 'o', '\n'}),
+                               std::string("not a GIF (no GIF87a/GIF89a signature)"));
+       }},
+      {"header", [&]() { return std::make_pair(write("header.gif", prefix(plain, 4)), ends + "4, in the GIF header"); }},
+      {"screen",
+       [&]() { return std::make_pair(write("screen.gif", prefix(plain, 9)), ends + "9, in the logical screen descriptor"); }},
+      {"global map",
+       [&]() { return std::make_pair(write("map.gif", prefix(plain, 20)), ends + "20, in the global colour map"); }},
+      {"image descriptor",
+       [&]() {
+         const size_t n = two_at.images[1] + 5;
+         return std::make_pair(write("descriptor.gif", prefix(two, n)), ends + std::to_string(n) + ", in image 2's descriptor");
+       }},
+      {"local map",
+       [&]() {
+         const size_t n = two_at.images[1] + 14;
+         return std::make_pair(write("local.gif", prefix(two, n)),
+                               ends + std::to_string(n) + ", in image 2's local colour map");
+       }},
+      {"pixel data",
+       [&]() {
+         const size_t n = two_at.image_data[1] + 3;
+         return std::make_pair(write("pixels.gif", prefix(two, n)),
+                               ends + std::to_string(n) + ", in image 2's pixel data (row 0)");
+       }},
+      {"extension",
+       [&]() {
+         const size_t n = two_at.extensions.back() + 4;
+         return std::make_pair(write("comment.gif", prefix(two, n)),
+                               ends + std::to_string(n) + ", in the comment extension after image 2");
+       }},
+      {"trailer",
+       [&]() {
+         const size_t n = two.size() - 1;
+         return std::make_pair(write("trailer.gif", prefix(two, n)),
+                               ends + std::to_string(n) + ", before its trailer (after image 2)");
+       }},
+      {"defect",
+       [&]() {
+         // The first data block of image 1 declared empty: the LZW codes stop
+         // before the image's pixels are complete.
+         std::vector<uint8_t> bytes = plain;
+         const size_t at = gifwrite::layout(bytes).image_data[0] + 1;
+         bytes[at] = 0;
+         return std::make_pair(write("defect.gif", bytes),
+                               "a defect in image 1's compressed data, near byte " + std::to_string(at + 1));
+       }},
+      {"unknown record",
+       [&]() {
+         std::vector<uint8_t> bytes = plain;
+         const size_t at = gifwrite::layout(bytes).trailer;
+         bytes.insert(bytes.begin() + static_cast<long>(at), 0x07);
+         return std::make_pair(write("record.gif", bytes),
+                               "an unknown record (byte 0x07) at byte " + std::to_string(at) + ", after image 1");
+       }},
+      {"no colour map",
+       [&]() {
+         std::vector<uint8_t> bytes = plain;
+         gifwrite::drop_global_map(bytes);
+         return std::make_pair(write("nomap.gif", bytes),
+                               std::string("no colour map for the last image (it has no map of its own and the screen has none)"));
+       }},
+  };
+#if !defined(_WIN32)
+  cases.push_back({"named pipe", [&]() {
+                     mkfifo((dir_ / "pipe.gif").c_str(), 0600);
+                     return std::make_pair(std::string("pipe.gif"), std::string("not a regular file (a named pipe)"));
+                   }});
+#endif
+  for (const Refusal &c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto [file, reason] = c.make();
+    const Ran ran = host({file});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(ran.err, "kalu7_host: " + file + ": not loaded: " + reason + "\n");
+  }
+}
+
+#if !defined(_WIN32)
+TEST_F(HostProgramTest, AFileWithoutReadPermissionGivesTheSystemsText) {
+  write("locked.gif", gifwrite::encode(striped(4, 3)));
+  fs::permissions(dir_ / "locked.gif", fs::perms::none);
+  fs::permissions(dir_, fs::perms::all);  // the folder itself stays open to everyone
+  RunOptions options;
+  options.unprivileged = true;  // root reads any file
+  const Ran ran = host({"locked.gif", "--module", kModule}, options);
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.err, "kalu7_host: locked.gif: not loaded: Permission denied\n");
+}
+#endif
+
+TEST_F(HostProgramTest, AValidFileTheModuleRefusesIsSaidToLookValid) {
+  // The tests' small module refuses zero-sized images, which the interface
+  // allows; the file itself is fine.
+  GifDescription gif = striped(4, 3);
+  gif.frames[0] = gifwrite::solid_frame(0, 3, 1);
+  write("zero-width.gif", gifwrite::encode(gif));
+  const Ran ran = host({"--module", small_module("none"), "zero-width.gif"});
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.err, "kalu7_host: zero-width.gif: not loaded: the module refused it, and the file looks valid\n");
+}
+
+// ---- Output --------------------------------------------------------------
+
+TEST_F(HostProgramTest, SummaryShowsTheScreenAndTheNumberOfImages) {
+  write("two.gif", gifwrite::encode(two_frames()));
+  const Ran ran = host({"two.gif"});
+  EXPECT_EQ(ran.status, 0);
+  EXPECT_EQ(ran.out,
+            "two.gif: result 0, 4 x 3, aspect 1.33333, palette size 8, 8 palette entries, 3 rows, screen 6 x 5, 2 "
+            "images\n");
+  EXPECT_EQ(ran.err, "");
+}
+
+TEST_F(HostProgramTest, StdoutIsFlushedBeforeEachErrorLine) {
+  write("a.gif", gifwrite::encode(striped(4, 3)));
+  write("c.gif", gifwrite::encode(two_frames()));
+  RunOptions merged;
+  merged.merge = true;
+  const Ran ran = host({"a.gif", "b.gif", "c.gif"}, merged);
+  EXPECT_EQ(ran.status, 1);
+  const std::vector<std::string> lines = lines_of(ran.out);
+  ASSERT_EQ(lines.size(), 3u) << ran.out;
+  EXPECT_EQ(lines[0].rfind("a.gif: result 0, 4 x 3", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1], "kalu7_host: b.gif: not loaded: No such file or directory");
+  EXPECT_EQ(lines[2].rfind("c.gif: result 0, 4 x 3", 0), 0u) << lines[2];
+}
+
+TEST_F(HostProgramTest, JsonHoldsOneObjectPerFile) {
+  write("two.gif", gifwrite::encode(two_frames()));
+  write("cut.gif", prefix(gifwrite::encode(striped(4, 3)), 9));
+  const Ran ran = host({"--json", "--trace", "two.gif", "cut.gif"});
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.err, "kalu7_host: cut.gif: not loaded: the file ends early at byte 9, in the logical screen descriptor\n");
+  const nlohmann::json j = nlohmann::json::parse(ran.out);
+  ASSERT_TRUE(j.is_array());
+  ASSERT_EQ(j.size(), 2u);
+  const nlohmann::json &loaded = j[0];
+  EXPECT_EQ(loaded["file"], "two.gif");
+  EXPECT_EQ(loaded["result"], 0);
+  EXPECT_FALSE(loaded.contains("reason"));
+  EXPECT_EQ(loaded["width"], 4);
+  EXPECT_EQ(loaded["height"], 3);
+  EXPECT_EQ(loaded["aspect"], "1.33333");
+  EXPECT_EQ(loaded["palette_size"], "8");
+  ASSERT_EQ(loaded["palette"].size(), 8u);
+  EXPECT_EQ(loaded["palette"][0], "#000000");
+  EXPECT_EQ(loaded["palette"][7], "#ffffff");
+  EXPECT_EQ(loaded["screen"], (nlohmann::json{{"width", 6}, {"height", 5}}));
+  EXPECT_EQ(loaded["images"], 2);
+  EXPECT_EQ(loaded["last_image"], (nlohmann::json{{"left", 1}, {"top", 2}, {"width", 4}, {"height", 3},
+                                                   {"interlaced", false}, {"local_map", true}}));
+  ASSERT_EQ(loaded["trace"].size(), 2u + 2u + 8u + 3u + 2u);
+  EXPECT_EQ(loaded["trace"][0], "begin_image 2");
+  EXPECT_EQ(loaded["trace"].back(), "end_image");
+  const nlohmann::json &refused = j[1];
+  EXPECT_EQ(refused["file"], "cut.gif");
+  EXPECT_EQ(refused["result"], 1);
+  EXPECT_EQ(refused["reason"], "the file ends early at byte 9, in the logical screen descriptor");
+  EXPECT_FALSE(refused.contains("width"));
+  EXPECT_EQ(refused["trace"], nlohmann::json::array());
+}
+
+TEST_F(HostProgramTest, VersionNamesTheProgramAndTheInterface) {
+  const Ran ran = host({"--version"});
+  EXPECT_EQ(ran.status, 0);
+  EXPECT_TRUE(std::regex_match(ran.out, std::regex("kalu7_host [0-9]+\\.[0-9]+\\.[0-9]+ \\(module interface: header "
+                                                   "words 0x04121994 3 0x300, class \"ImageLoader\"\\)\n")))
+      << ran.out;
+}
+
+TEST_F(HostProgramTest, AnUnknownOptionGivesOneErrorLineThenAHint) {
+  const Ran ran = host({"--bogus", "x.gif"});
+  EXPECT_EQ(ran.status, 2);
+  EXPECT_EQ(ran.out, "");
+  EXPECT_EQ(ran.err, "kalu7_host: unknown option '--bogus'\nTry 'kalu7_host --help' for more information.\n");
+  const Ran missing = host({"x.gif", "--module"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "kalu7_host: --module needs an argument\nTry 'kalu7_host --help' for more information.\n");
+}
+
+TEST_F(HostProgramTest, ModuleWithoutAFolderIsTheFileInTheCurrentDirectory) {
+  fs::copy_file(kModule, dir_ / "copy.p");
+  write("a.gif", gifwrite::encode(striped(4, 3)));
+  const Ran ran = host({"--module", "copy.p", "a.gif"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.out.rfind("a.gif: result 0", 0), 0u) << ran.out;
+
+  // A file that is no module: the system's own message, on one line.
+  write("notmodule.p", {'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'd', 'u', 'l', 'e', '\n'});
+  const Ran bad = host({"--module", "notmodule.p", "a.gif"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.out, "");
+  const std::string prefix_text = "kalu7_host: cannot load module notmodule.p: ";
+  ASSERT_EQ(bad.err.rfind(prefix_text, 0), 0u) << bad.err;
+  EXPECT_EQ(bad.err.find('\n'), bad.err.size() - 1) << bad.err;
+  EXPECT_EQ(bad.err.find("No such file"), std::string::npos) << bad.err;
+  EXPECT_GT(bad.err.size(), prefix_text.size() + 1) << "no system message";
+}
+
+// ---- validate ---------------------------------------------------------------
+
+struct Validated {
+  int status = -1;
+  std::vector<std::string> passed;
+  std::map<std::string, std::string> failed;  // name -> why
+  std::string last_line;
+};
+
+Validated validate(const HostProgramTest &t, const std::string &module, const std::string &timeout) {
+  (void)t;
+  RunOptions options;
+  options.cwd = fs::temp_directory_path().string();
+  const Ran ran = run_program({kHost, "validate", "--timeout", timeout, module}, options);
+  Validated v;
+  v.status = ran.status;
+  const std::vector<std::string> lines = lines_of(ran.out);
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    const std::string &l = lines[i];
+    if (l.rfind("PASS ", 0) == 0) {
+      v.passed.push_back(l.substr(5));
+    } else if (l.rfind("FAIL ", 0) == 0) {
+      const size_t colon = l.find(": ");
+      v.failed[l.substr(5, colon - 5)] = colon == std::string::npos ? "" : l.substr(colon + 2);
+    } else {
+      ADD_FAILURE() << "not a check line: " << l;
+    }
+  }
+  if (!lines.empty()) v.last_line = lines.back();
+  return v;
+}
+
+TEST_F(HostProgramTest, ValidatePassesThisModuleAndTheTestsSmallModule) {
+  for (const std::string &module : {kModule, small_module("none")}) {
+    SCOPED_TRACE(module);
+    const Validated v = validate(*this, module, "120");
+    EXPECT_EQ(v.status, 0);
+    for (const auto &[name, why] : v.failed) ADD_FAILURE() << name << ": " << why;
+    EXPECT_GE(v.passed.size(), 21u);
+    EXPECT_EQ(v.last_line, std::to_string(v.passed.size()) + " passed, 0 failed");
+  }
+}
+
+struct PlantedFault {
+  const char *fault;
+  const char *check;   // the check that covers the fault
+  const char *reason;  // how its FAIL line's reason starts
+  // Further checks that fail too, because their files meet the same fault.
+  std::set<std::string> also_failing;
+};
+
+void PrintTo(const PlantedFault &p, std::ostream *os) { *os << p.fault; }
+
+class ValidateFaultTest : public HostProgramTest, public ::testing::WithParamInterface<PlantedFault> {};
+
+TEST_P(ValidateFaultTest, FailsTheCheckThatCoversThePlantedFault) {
+  const PlantedFault &p = GetParam();
+  // A hanging module waits out the time limit in each check it hangs.
+  const Validated v = validate(*this, small_module(p.fault), p.fault == std::string("hang_on_short_file") ? "4" : "120");
+  EXPECT_EQ(v.status, 1);
+  ASSERT_TRUE(v.failed.count(p.check)) << p.check;
+  EXPECT_EQ(v.failed.at(p.check).rfind(p.reason, 0), 0u) << v.failed.at(p.check);
+  std::set<std::string> failing;
+  for (const auto &[name, why] : v.failed) failing.insert(name);
+  std::set<std::string> expected = p.also_failing;
+  expected.insert(p.check);
+  EXPECT_EQ(failing, expected);
+  EXPECT_EQ(v.last_line, std::to_string(v.passed.size()) + " passed, " + std::to_string(v.failed.size()) + " failed");
+}
+
+const PlantedFault kFaults[] = {
+    {"interlace_file_order", "load.interlaced-rows",
+     "\"interlaced-3.gif\": sink call 70: expected \"put_row 1 01010101\", got \"put_row 1 02020202\"",
+     {"load.last-image", "load.truncated-files"}},
+    {"first_image", "load.last-image",
+     "\"animation.gif\": sink call 2: expected \"set_dimensions 3 2\", got \"set_dimensions 40 30\"",
+     {"load.colour-maps", "load.extensions", "load.truncated-files"}},
+    {"ignore_finish", "load.finish-result", "\"striped.gif\" (finish returns 1): result 0 where finish returned 1", {}},
+    {"second_export", "file.only-export",
+     "it exports 2 symbols: _mod_descrip, small_module_version; only _mod_descrip may be exported", {}},
+    {"accept_upper_case", "load.name-rules",
+     "\"a.GIF\": a sink was asked for (result 0, 12 sink calls) where the file must be refused", {}},
+    {"crash_without_sink", "load.null-sink", "crashed: ", {}},
+    {"hang_on_short_file", "load.truncated-files", "timed out: the check did not end within 4 s",
+     {"load.extensions", "load.refusal-without-sink", "resources.memory", "resources.open-files",
+      "threads.concurrent-loads"}},
+#if defined(_WIN32)
+    {"file_left_open", "resources.open-files", "\"file0.gif\" is still open after its loads", {"resources.memory"}},
+#else
+    {"file_left_open", "resources.open-files", "after 3 loads of \"file0.gif\", 3 more files open (",
+     {"resources.memory"}},
+#endif
+    {"leak", "resources.memory", "heap in use grew by ", {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, ValidateFaultTest, ::testing::ValuesIn(kFaults),
+                         [](const ::testing::TestParamInfo<PlantedFault> &info) { return std::string(info.param.fault); });
+
+TEST_F(HostProgramTest, ValidateJsonAndUsageErrors) {
+  RunOptions options;
+  options.cwd = dir_.string();
+  const Ran ran = run_program({kHost, "validate", "--json", kModule}, options);
+  EXPECT_EQ(ran.status, 0);
+  const nlohmann::json j = nlohmann::json::parse(ran.out);
+  EXPECT_EQ(j["module"], kModule);
+  EXPECT_EQ(j["failed"], 0);
+  EXPECT_EQ(j["passed"], j["checks"].size());
+  for (const auto &check : j["checks"]) {
+    EXPECT_TRUE(check["passed"].get<bool>()) << check.dump();
+    EXPECT_TRUE(check.contains("detail") && check.contains("seconds")) << check.dump();
+  }
+  const Ran none = run_program({kHost, "validate"}, options);
+  EXPECT_EQ(none.status, 2);
+  EXPECT_EQ(lines_of(none.err).size(), 2u) << none.err;
+  const Ran bogus = run_program({kHost, "validate", "--bogus", kModule}, options);
+  EXPECT_EQ(bogus.status, 2);
+  EXPECT_EQ(bogus.err, "kalu7_host: validate: unknown option '--bogus'\nTry 'kalu7_host --help' for more information.\n");
+}
+
+TEST_F(HostProgramTest, ValidateOfAFileThatIsNoModuleStopsAfterTheFileChecks) {
+  write("notmodule.p", {'x'});
+  RunOptions options;
+  options.cwd = dir_.string();
+  const Ran ran = run_program({kHost, "validate", "notmodule.p"}, options);
+  EXPECT_EQ(ran.status, 1);
+  const std::vector<std::string> lines = lines_of(ran.out);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0].rfind("FAIL file.loads: cannot load it: ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1], "FAIL file.only-export: cannot read its export table: neither an ELF nor a PE file");
+  EXPECT_EQ(lines[2], "FAIL descriptor.header: not run: the module does not load");
+}
+
+}  // namespace
+}  // namespace kalu7::testing
