@@ -106,23 +106,40 @@ inline void decompose(double ax, u64* m, int* e) {
 // Payne-Hanek for the fast path, |x| >= CW_LIMIT: x * 128/pi = x * (2/pi) * 64
 // is formed as m * 2^(e+6) times four words of 2/pi, the first word chosen so
 // that every earlier word only adds multiples of 2^8 (which do not change
-// k mod 256). The product's binary point then sits at bit b, 184 < b <= 248,
-// so the words after the fourth add less than 2^53 * 2^-b < 2^-131 to the
-// fraction. Of the fraction, 128 bits are kept: f is exact to 2^-127, and
+// k mod 256). The product's binary point then sits at bit b, 184 < b <= 248
+// (b <= 292 for x < 2^55, where the first word is word 0), so the words after
+// the fourth add less than 2^53 * 2^-b < 2^-131 to the fraction. Of the fraction, 128 bits are kept: f is exact to 2^-127, and
 // r = f * pi/128 to 2^-132 absolute plus 2^-103 relative.
-// Shared by both paths (the one exact product is a small part of the work
-// here), out of line: |x| >= 1600 is rare.
-__attribute__((noinline)) fast_reduced reduce_payne_hanek_fast(double ax) {
-  u64 m;
-  int e;
-  decompose(ax, &m, &e);
-  const int ep = e + 6;
-  const int i0 = ep >= 8 ? (ep - 8) / 64 : 0;
-  u64 p[5];
-  mul_two_over_pi<4>(m, i0, p);
-  const int b = 64 * (i0 + 4) - ep;
-  unsigned k = static_cast<unsigned>(window64(p, 5, b) & 0xff);
-  u128 f = (static_cast<u128>(window64(p, 5, b - 64)) << 64) | window64(p, 5, b - 128);
+template <bool F>
+KALU7_ELEM_INLINE fast_reduced reduce_payne_hanek_fast(double ax) {
+  // ax = m 2^e, a normal number (ax >= 1600).
+  const u64 u = bits_of(ax);
+  const u64 m = (u & ((u64{1} << 52) - 1)) | (u64{1} << 52);
+  const int ep = static_cast<int>(u >> 52) - 1075 + 6;  // >= -36
+  const int i0 = ep >= 8 ? (ep - 8) >> 6 : 0;
+  // m times words i0 .. i0 + 3 of 2/pi: five words p[0..4], least first,
+  // and a zero word above them.
+  u64 p[6];
+  u128 t = static_cast<u128>(m) * TWO_OVER_PI[i0 + 3];
+  p[0] = static_cast<u64>(t);
+  t = static_cast<u128>(m) * TWO_OVER_PI[i0 + 2] + (t >> 64);
+  p[1] = static_cast<u64>(t);
+  t = static_cast<u128>(m) * TWO_OVER_PI[i0 + 1] + (t >> 64);
+  p[2] = static_cast<u64>(t);
+  t = static_cast<u128>(m) * TWO_OVER_PI[i0] + (t >> 64);
+  p[3] = static_cast<u64>(t);
+  p[4] = static_cast<u64>(t >> 64);
+  p[5] = 0;
+  // The binary point at bit b = 64 (i0 + 4) - ep, in (184, 292]: the
+  // fraction's 128 bits start at bit s = b - 128, in (56, 164], that is in
+  // word w = s / 64 <= 2 at bit sh = s % 64; k mod 256 is the byte at bit b.
+  const int s = 64 * i0 + 128 - ep;
+  const int w = s >> 6, sh = s & 63;
+  auto bits64 = [&](int j) {  // bits [64 j + s, 64 j + s + 64) of the product
+    return static_cast<u64>(((static_cast<u128>(p[w + j + 1]) << 64) | p[w + j]) >> sh);
+  };
+  unsigned k = static_cast<unsigned>(bits64(2) & 0xff);  // w + 3 <= 5
+  u128 f = (static_cast<u128>(bits64(1)) << 64) | bits64(0);
   bool neg = false;
   if (f >> 127) {  // fraction >= 1/2: round k up, f becomes f - 1
     k = (k + 1) & 0xff;
@@ -135,10 +152,13 @@ __attribute__((noinline)) fast_reduced reduce_payne_hanek_fast(double ax) {
   const u64 fhi = static_cast<u64>(f >> 64), flo = static_cast<u64>(f);
   const int lz = fhi ? clz64(fhi) : 64 + clz64(flo);
   const u128 fn = f << lz;
-  const double fh = static_cast<double>(static_cast<u64>(fn >> 75)) * pow2(-53 - lz);
+  // (53-bit integers, converted as signed: one instruction each)
+  const double fh = static_cast<double>(static_cast<std::int64_t>(fn >> 75)) * pow2(-53 - lz);
   const double fl =
-      static_cast<double>(static_cast<u64>(fn >> 22) & ((u64{1} << 53) - 1)) * pow2(-106 - lz);
-  const dd p0 = two_prod(fh, PIO128.hi);
+      static_cast<double>(static_cast<std::int64_t>(static_cast<u64>(fn >> 22) & ((u64{1} << 53) - 1))) *
+      pow2(-106 - lz);
+  // fh in [2^-64, 1/2] (see above), PIO128.hi about 2^-5.35
+  const dd p0 = mul_exact<F>(fh, PIO128.hi);
   const double plo = p0.lo + (fh * PIO128.lo + fl * PIO128.hi);
   const dd r = fast_two_sum(p0.hi, plo);
   fast_reduced out;
@@ -148,16 +168,31 @@ __attribute__((noinline)) fast_reduced reduce_payne_hanek_fast(double ax) {
   return out;
 }
 
-// The reduction of the arguments |x| >= CW_LIMIT: shared by both paths, out
-// of line.
-__attribute__((noinline)) fast_reduced reduce_huge(double x) {
-  fast_reduced r = reduce_payne_hanek_fast(fabs_(x));
+// The reduction of the arguments |x| >= CW_LIMIT, out of line: one copy per
+// path, the FMA one compiled for FMA like the paths' entry points.
+template <bool F>
+KALU7_ELEM_INLINE fast_reduced reduce_huge_body(double x) {
+  fast_reduced r = reduce_payne_hanek_fast<F>(fabs_(x));
   if (x < 0) {
     r.rh = -r.rh;
     r.rl = -r.rl;
     r.k = (256 - r.k) & 0xff;
   }
   return r;
+}
+
+__attribute__((noinline)) fast_reduced reduce_huge_portable(double x) { return reduce_huge_body<false>(x); }
+KALU7_ELEM_FMA_TARGET __attribute__((noinline)) fast_reduced reduce_huge_fma(double x) {
+  return reduce_huge_body<true>(x);
+}
+
+template <bool F>
+KALU7_ELEM_INLINE fast_reduced reduce_huge(double x) {
+  if constexpr (F) {
+    return reduce_huge_fma(x);
+  } else {
+    return reduce_huge_portable(x);
+  }
 }
 
 // Cody-Waite, for 2^-27 <= |x| < CW_LIMIT: k = round(x * 128/pi), so
@@ -380,7 +415,7 @@ KALU7_ELEM_INLINE double sin_body(double x) {
   } else if (u >= INF_BITS) {
     return x - x;  // NaN stays NaN; sin(+-inf) = NaN
   } else {
-    r = reduce_huge(x);
+    r = reduce_huge<F>(x);
   }
   double y;
   if (sincos_fast<F>(r, false, &y)) return y;
@@ -398,7 +433,7 @@ KALU7_ELEM_INLINE double cos_body(double x) {
   } else if (u >= INF_BITS) {
     return x - x;
   } else {
-    r = reduce_huge(x);
+    r = reduce_huge<F>(x);
   }
   double y;
   if (sincos_fast<F>(r, true, &y)) return y;
@@ -420,7 +455,7 @@ KALU7_ELEM_INLINE void sincos_body(double x, double* s, double* c) {
     *c = x - x;
     return;
   } else {
-    r = reduce_huge(x);
+    r = reduce_huge<F>(x);
   }
   double y;
   if (u < SIN_TINY_BITS) {
