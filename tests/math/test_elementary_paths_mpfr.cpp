@@ -1,147 +1,145 @@
 // Each path of the elementary functions against MPFR on its own. The public
-// functions take the FMA path where the processor has it, so the other tests
-// of this program check only that one here; this checks the portable path, the
-// one every processor without FMA runs, against MPFR as well (and the FMA
-// path beside it), on seeded random arguments of the usual ranges. Results
-// are compared as bits; a NaN matches any NaN.
+// functions take the FMA path where the processor has it, so the other MPFR
+// tests check only that one here; these check the portable path, the one every
+// processor without FMA runs, and the FMA path beside it, on the random
+// families of the elementary tests (a part of each), their special values and
+// their hard-to-round cases. Results compare as bits; a NaN matches any NaN.
 #include <gtest/gtest.h>
 
-// <cstdint> and <cstdio> before mpfr.h: they make it declare its intmax_t and
-// FILE functions.
-#include <cmath>
-#include <cstdint>
 #include <cstdio>
-#include <random>
+#include <cstdlib>
 #include <sstream>
 #include <string>
-#include <utility>
-
-#include <mpfr.h>
+#include <vector>
 
 #include "../../math/elementary_paths.h"
-#include "bits.h"
+#include "cr_cases.h"
+#include "cr_check.h"
+#include "cr_mpfr.h"
+#include "cr_tables.h"
 
 namespace {
 
-using kalu7_test::bits_of;
-using kalu7_test::double_from_bits;
-using kalu7_test::hex_of;
+using namespace kalu7_cr;
 
-// The correctly rounded double of f(args), subnormals included.
-class Mpfr {
- public:
-  Mpfr() {
-    mpfr_set_emin(-1073);
-    mpfr_set_emax(1024);
-    mpfr_inits2(53, a_, b_, r_, static_cast<mpfr_ptr>(nullptr));
+// The share of each family run here (the public functions get all of it
+// elsewhere; less under the sanitizers); KALU7_CR_SCALE from the environment
+// multiplies it.
+#ifndef KALU7_PATHS_SCALE
+#define KALU7_PATHS_SCALE 0.25
+#endif
+double paths_scale() {
+  double s = KALU7_PATHS_SCALE;
+  if (const char* env = std::getenv("KALU7_CR_SCALE")) {
+    const double v = std::atof(env);
+    if (v > 0) s *= v;
   }
-  ~Mpfr() { mpfr_clears(a_, b_, r_, static_cast<mpfr_ptr>(nullptr)); }
-  Mpfr(const Mpfr&) = delete;
-  Mpfr& operator=(const Mpfr&) = delete;
-
-  double unary(int (*f)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t), double x) {
-    mpfr_set_d(a_, x, MPFR_RNDN);
-    return finish(f(r_, a_, MPFR_RNDN));
-  }
-  double atan2(double y, double x) {
-    mpfr_set_d(a_, y, MPFR_RNDN);
-    mpfr_set_d(b_, x, MPFR_RNDN);
-    return finish(mpfr_atan2(r_, a_, b_, MPFR_RNDN));
-  }
-
- private:
-  double finish(int t) {
-    mpfr_subnormalize(r_, t, MPFR_RNDN);
-    return mpfr_get_d(r_, MPFR_RNDN);
-  }
-  mpfr_t a_, b_, r_;
-};
-
-// Mismatches of one function on one path, the first few spelled out.
-class Tally {
- public:
-  explicit Tally(std::string what) : what_(std::move(what)) {}
-  void check(double got, double want, double y, double x) {
-    ++count_;
-    if ((got != got && want != want) || bits_of(got) == bits_of(want)) return;
-    if (++bad_ <= 6) msg_ << "\n  " << what_ << "(" << hex_of(y) << ", " << hex_of(x) << ") = " << hex_of(got) << ", want " << hex_of(want);
-  }
-  ::testing::AssertionResult result() const {
-    if (bad_ == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << bad_ << " of " << count_ << " differ:" << msg_.str();
-  }
-
- private:
-  std::string what_;
-  long count_ = 0, bad_ = 0;
-  std::ostringstream msg_;
-};
-
-double any_finite(std::mt19937_64& g) {
-  for (;;) {
-    const double x = double_from_bits(g());
-    if (std::isfinite(x)) return x;
-  }
+  return s;
 }
 
-double with_exponent(std::mt19937_64& g, int lo, int hi) {
-  const int e = std::uniform_int_distribution<int>(lo, hi)(g);
-  const double x = std::ldexp(1.0 + static_cast<double>(g() >> 12) * 0x1p-52, e);
-  return (g() & 1) ? -x : x;
-}
-
-constexpr int N = 20000;
-
-// Runs check(path_name, function set) for the portable path and, where this
-// processor has it, for the FMA path.
-struct unary_paths {
+struct path {
+  const char* name;
   double (*sin)(double);
   double (*cos)(double);
+  void (*sincos)(double, double*, double*);
   double (*atan)(double);
-  double (*acos)(double);
   double (*atan2)(double, double);
+  double (*acos)(double);
 };
 
-template <class Body>
-void for_each_path(Body body) {
+std::vector<path> paths_here() {
   namespace e = kalu7_elem;
-  body("portable", unary_paths{e::sin_portable, e::cos_portable, e::atan_portable, e::acos_portable, e::atan2_portable});
-  if (e::fma_available()) body("fma", unary_paths{e::sin_fma, e::cos_fma, e::atan_fma, e::acos_fma, e::atan2_fma});
+  std::vector<path> v = {{"portable", e::sin_portable, e::cos_portable, e::sincos_portable, e::atan_portable,
+                          e::atan2_portable, e::acos_portable}};
+  if (e::fma_available()) {
+    v.push_back({"fma", e::sin_fma, e::cos_fma, e::sincos_fma, e::atan_fma, e::atan2_fma, e::acos_fma});
+  }
+  return v;
 }
 
-TEST(ElementaryPathsMpfr, EachPathIsCorrectlyRounded) {
-  Mpfr ref;
-  for_each_path([&](const char* path, const unary_paths& f) {
-    std::mt19937_64 g(777);
-    const std::string p = std::string(" ") + path;
-    Tally ts("sin" + p), tc("cos" + p), ta("atan" + p), tac("acos" + p), t2("atan2" + p);
-    std::uniform_real_distribution<double> u7(-7.0, 7.0), u10(-10.0, 10.0), u1(-1.0, 1.0);
-    for (int i = 0; i < N; ++i) {
-      for (double x : {u7(g), any_finite(g), with_exponent(g, 20, 1023), with_exponent(g, -30, -1)}) {
-        ts.check(f.sin(x), ref.unary(mpfr_sin, x), 0.0, x);
-        tc.check(f.cos(x), ref.unary(mpfr_cos, x), 0.0, x);
+// Mismatches of one path, the first few spelled out.
+class PathChecker {
+ public:
+  explicit PathChecker(const path& p) : p_(p) {}
+  void check(Fn f, double a, double b, double want) {
+    ++count_;
+    switch (f) {
+      case Fn::sin: {
+        one("sin", a, b, want, p_.sin(a));
+        double s, c;
+        p_.sincos(a, &s, &c);
+        one("sincos(sin)", a, b, want, s);
+        break;
       }
-      for (double x : {u10(g), u1(g), any_finite(g), with_exponent(g, -30, 60)}) {
-        ta.check(f.atan(x), ref.unary(mpfr_atan, x), 0.0, x);
+      case Fn::cos: {
+        one("cos", a, b, want, p_.cos(a));
+        double s, c;
+        p_.sincos(a, &s, &c);
+        one("sincos(cos)", a, b, want, c);
+        break;
       }
-      const double e = std::ldexp(static_cast<double>(g() >> 11), -53 - static_cast<int>(g() % 40));
-      for (double x : {u1(g), with_exponent(g, -60, -1), 1.0 - e, -1.0 + e}) {
-        tac.check(f.acos(x), ref.unary(mpfr_acos, x), 0.0, x);
-      }
-      const int k = std::uniform_int_distribution<int>(-1000, 1000)(g);
-      const double ys[] = {u10(g), any_finite(g), with_exponent(g, k - 60, k + 60), with_exponent(g, -1074, -1000)};
-      const double xs[] = {u10(g), any_finite(g), with_exponent(g, k - 3, k + 3), with_exponent(g, -5, 5)};
-      for (int j = 0; j < 4; ++j) {
-        t2.check(f.atan2(ys[j], xs[j]), ref.atan2(ys[j], xs[j]), ys[j], xs[j]);
-        t2.check(f.atan2(xs[j], ys[j]), ref.atan2(xs[j], ys[j]), xs[j], ys[j]);
+      case Fn::atan: one("atan", a, b, want, p_.atan(a)); break;
+      case Fn::atan2: one("atan2", a, b, want, p_.atan2(a, b)); break;
+      case Fn::acos: one("acos", a, b, want, p_.acos(a)); break;
+    }
+  }
+  long count() const { return count_; }
+  ::testing::AssertionResult result() const {
+    if (bad_ == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << p_.name << " path: " << bad_ << " of " << count_ << " differ:" << log_.str();
+  }
+
+ private:
+  void one(const char* fn, double a, double b, double want, double got) {
+    if (same_result(want, got)) return;
+    if (++bad_ <= 10) log_ << "\n  " << fn << "(" << hex_of(a) << ", " << hex_of(b) << ") = " << hex_of(got) << ", want " << hex_of(want);
+  }
+  const path& p_;
+  long count_ = 0, bad_ = 0;
+  std::ostringstream log_;
+};
+
+// The functions of a group, as Fn.
+std::vector<Fn> fns_of(Group g) {
+  switch (g) {
+    case Group::trig: return {Fn::sin, Fn::cos};
+    case Group::atan: return {Fn::atan};
+    case Group::atan2: return {Fn::atan2};
+    case Group::acos: return {Fn::acos};
+  }
+  return {};
+}
+
+TEST(ElementaryPathsMpfr, EachPathOnTheRandomFamilies) {
+  const std::vector<path> ps = paths_here();
+  std::vector<PathChecker> chk(ps.begin(), ps.end());
+  const double scale = paths_scale();
+  for (const Family& f : families()) {
+    const std::vector<Fn> fns = fns_of(f.group);
+    double ref[2];
+    for (const Case& c : draw_cases(f, family_size(f, scale))) {
+      reference(f.group, c.a, c.b, ref);
+      for (PathChecker& k : chk) {
+        for (std::size_t j = 0; j < fns.size(); ++j) k.check(fns[j], c.a, c.b, ref[j]);
       }
     }
-    EXPECT_TRUE(ts.result());
-    EXPECT_TRUE(tc.result());
-    EXPECT_TRUE(ta.result());
-    EXPECT_TRUE(tac.result());
-    EXPECT_TRUE(t2.result());
-  });
+  }
+  for (std::size_t i = 0; i < chk.size(); ++i) {
+    EXPECT_TRUE(chk[i].result());
+    std::printf("%s path: %ld results against MPFR\n", ps[i].name, chk[i].count());
+  }
+}
+
+TEST(ElementaryPathsMpfr, EachPathOnTheSpecialAndHardCases) {
+  const std::vector<path> ps = paths_here();
+  for (const path& p : ps) {
+    PathChecker k(p);
+    for (const SpecialCase& c : special_cases()) k.check(c.fn, c.a, c.b, c.expected);
+    for (const HardCase& c : hard_cases()) {
+      k.check(c.fn, double_from_bits(c.a), double_from_bits(c.b), double_from_bits(c.expected));
+    }
+    EXPECT_TRUE(k.result());
+  }
 }
 
 }  // namespace
