@@ -4,6 +4,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
+#include <utility>
+
+#include "cr_tables.h"
 
 namespace kalu7_cr {
 
@@ -26,6 +30,19 @@ double magnitude(Rng& r, int lo, int hi) {
 
 // Biased exponents of the binades [2^p, 2^(p+1)).
 constexpr int B(int p) { return p + 1023; }
+
+// A double in [2^p, 2^(p+1)) with p uniform in [lo, hi] (lo >= -1074) and a
+// random fraction: log-uniform magnitudes that go on below 2^-1022 into the
+// subnormals, which keep the fraction's leading p + 1074 bits. (magnitude()
+// gives subnormals of every size the same chance, so nearly all of its
+// subnormals lie in the top binades.)
+double log_tiny(Rng& r, int lo, int hi) {
+  const int p = static_cast<int>(r.between(lo, hi));
+  if (p >= -1022) return from_bits(static_cast<std::uint64_t>(p + 1023) << 52 | (r.next() >> 12));
+  const int k = p + 1074;  // bits below the leading one
+  const std::uint64_t low = k == 0 ? 0 : r.next() >> (64 - k);
+  return from_bits(std::uint64_t{1} << k | low);
+}
 
 double any_bits(Rng& r) { return from_bits(r.next()); }
 
@@ -136,11 +153,12 @@ Case atan_bits(Rng& r, std::size_t) { return {any_bits(r), 0}; }
 // ---- acos -------------------------------------------------------------------
 
 Case acos_uniform(Rng& r, std::size_t) { return {2 * r.unit() - 1, 0}; }
-// 1 - j * 2^-53 (and -1 + j * 2^-53), j log-uniform up to 2^52: results
-// near 0 (or pi) that behave like sqrt(2 j 2^-53).
+// 1 - j * 2^-53 (and -1 + j * 2^-53), j log-uniform up to 2^52 and of
+// either parity (so the doubles next to +-1 with an even last bit as well):
+// results near 0 (or pi) that behave like sqrt(2 j 2^-53).
 Case acos_near_one(Rng& r, std::size_t) {
   const int bits_j = static_cast<int>(r.between(0, 51));
-  const double j = static_cast<double>((r.next() >> (63 - bits_j)) | 1);
+  const double j = static_cast<double>((r.next() >> (63 - bits_j)) | std::uint64_t{1} << bits_j);
   return {1 - j * 0x1p-53, 0};
 }
 Case acos_near_minus_one(Rng& r, std::size_t) { return {-acos_near_one(r, 0).a, 0}; }
@@ -231,6 +249,19 @@ Case atan2_bits(Rng& r, std::size_t) {
   const double y = any_bits(r);
   return {y, any_bits(r)};
 }
+// Both arguments subnormal (or just above), log-uniform: quotients from
+// 2^-52 to 2^52 of arguments that carry few bits, which must be scaled before
+// they are divided.
+Case atan2_subnormal_args(Rng& r, std::size_t) {
+  const double y = with_sign(r, log_tiny(r, -1074, -1022));
+  return {y, with_sign(r, log_tiny(r, -1074, -1022))};
+}
+// A tiny y, log-uniform from 2^-1074 to 2^-1000, over x from 2^-5 to 2^6:
+// results next to +-0 with few significant bits (or next to +-pi).
+Case atan2_tiny_y(Rng& r, std::size_t) {
+  const double y = with_sign(r, log_tiny(r, -1074, -1000));
+  return {y, with_sign(r, magnitude(r, B(-5), B(5)))};
+}
 
 // ---- grids of chosen values ------------------------------------------------
 
@@ -258,19 +289,129 @@ Case grid_pair(Rng&, std::size_t i) {
   return {grid_values()[i / n], grid_values()[i % n]};
 }
 
+// Every argument of the committed tables (cr_tables.h) in both signs, for
+// atan2 each sign of y and of x in both orders, with every function of its
+// group: the cosine of a sine's hard case, acos(-x) beside acos(x), and so on.
+// The tables pin one function at one argument; these take MPFR's results.
+std::vector<Case> table_args_of(Group g) {
+  std::vector<Case> out;
+  std::set<std::pair<std::uint64_t, std::uint64_t>> seen;
+  auto add = [&](double a, double b) {
+    std::uint64_t ua, ub;
+    std::memcpy(&ua, &a, sizeof ua);
+    std::memcpy(&ub, &b, sizeof ub);
+    if (seen.insert({ua, ub}).second) out.push_back({a, b});
+  };
+  auto add_args = [&](Fn f, double a, double b) {
+    if (fn_group(f) != g) return;
+    if (g != Group::atan2) {
+      add(a, 0);
+      add(-a, 0);
+      return;
+    }
+    for (double sa : {1.0, -1.0}) {
+      for (double sb : {1.0, -1.0}) {
+        add(sa * a, sb * b);
+        add(sb * b, sa * a);
+      }
+    }
+  };
+  for (const SpecialCase& c : special_cases()) add_args(c.fn, c.a, c.b);
+  for (const HardCase& c : hard_cases()) add_args(c.fn, from_bits(c.a), from_bits(c.b));
+  return out;
+}
+
+const std::vector<Case>& table_args(Group g) {
+  static const std::vector<Case> trig = table_args_of(Group::trig), atan = table_args_of(Group::atan),
+                                  atan2 = table_args_of(Group::atan2), acos = table_args_of(Group::acos);
+  switch (g) {
+    case Group::trig: return trig;
+    case Group::atan: return atan;
+    case Group::atan2: return atan2;
+    case Group::acos: return acos;
+  }
+  return trig;
+}
+Case trig_table_args(Rng&, std::size_t i) { return table_args(Group::trig)[i]; }
+Case atan_table_args(Rng&, std::size_t i) { return table_args(Group::atan)[i]; }
+Case atan2_table_args(Rng&, std::size_t i) { return table_args(Group::atan2)[i]; }
+Case acos_table_args(Rng&, std::size_t i) { return table_args(Group::acos)[i]; }
+
+// acos next to its ends and to +-1/2, where the evaluation changes: for
+// k = 1 .. 2000, the k-th double below 1 and above -1, 1/2 + k 2^-53 and
+// 1/2 - k 2^-53 (k and 2k doubles away) of either sign, and the tiny
+// arguments k 2^-93 and -k 2^-53.
+const std::vector<Case>& acos_sweep_cases() {
+  static const std::vector<Case> v = [] {
+    std::vector<Case> out;
+    for (int k = 1; k <= 2000; ++k) {
+      const double e = k * 0x1p-53;
+      for (double x : {1.0 - e, -1.0 + e, 0.5 + e, 0.5 - e, -0.5 + e, -0.5 - e, e * 0x1p-40, -e}) out.push_back({x, 0});
+    }
+    return out;
+  }();
+  return v;
+}
+Case acos_sweep(Rng&, std::size_t i) { return acos_sweep_cases()[i]; }
+
+// 1.37 * 2^e for every seventh exponent from -1074 to 1019 (rounded to the
+// subnormal grid below 2^-1022): atan of each in both signs, and atan2 of it
+// against arguments from 2^-1074 to DBL_MAX, both ways round, so that the
+// quotients span the whole range and beyond.
+std::vector<double> sweep_exponents() {
+  std::vector<double> v;
+  for (int e = -1074; e <= 1023; e += 7)
+    v.push_back(e < -1022 ? std::ldexp(1.37, -1022) * std::ldexp(1.0, e + 1022) : std::ldexp(1.37, e));
+  return v;
+}
+const std::vector<Case>& atan_sweep_cases() {
+  static const std::vector<Case> v = [] {
+    std::vector<Case> out;
+    for (double x : sweep_exponents()) {
+      out.push_back({x, 0});
+      out.push_back({-x, 0});
+    }
+    return out;
+  }();
+  return v;
+}
+const std::vector<Case>& atan2_sweep_cases() {
+  static const std::vector<Case> v = [] {
+    std::vector<Case> out;
+    for (double y : sweep_exponents()) {
+      for (double x : {1.0, -1.0, 3.0, -0x1.8p-1000, 0x1.1p1000, 0x1p-1074, -0x1.fffffffffffffp+1023}) {
+        out.push_back({y, x});
+        out.push_back({-y, x});
+        out.push_back({x, y});
+      }
+    }
+    return out;
+  }();
+  return v;
+}
+Case atan_sweep(Rng&, std::size_t i) { return atan_sweep_cases()[i]; }
+Case atan2_sweep(Rng&, std::size_t i) { return atan2_sweep_cases()[i]; }
+
 }  // namespace
 
 std::size_t family_size(const Family& f, double scale) {
-  if (f.fixed) return f.group == Group::atan2 ? grid_values().size() * grid_values().size() : grid_values().size();
+  if (f.fixed) return f.count;
   return static_cast<std::size_t>(static_cast<double>(f.count) * scale);
 }
 
 const std::vector<Family>& families() {
   static const std::vector<Family> all = {
-      {Group::trig, "grid", 0, 0, grid_one, true},
-      {Group::atan, "grid", 0, 0, grid_one, true},
-      {Group::acos, "grid", 0, 0, grid_one, true},
-      {Group::atan2, "grid", 0, 0, grid_pair, true},
+      {Group::trig, "grid", grid_values().size(), 0, grid_one, true},
+      {Group::atan, "grid", grid_values().size(), 0, grid_one, true},
+      {Group::acos, "grid", grid_values().size(), 0, grid_one, true},
+      {Group::atan2, "grid", grid_values().size() * grid_values().size(), 0, grid_pair, true},
+      {Group::trig, "table_args", table_args(Group::trig).size(), 0, trig_table_args, true},
+      {Group::atan, "table_args", table_args(Group::atan).size(), 0, atan_table_args, true},
+      {Group::acos, "table_args", table_args(Group::acos).size(), 0, acos_table_args, true},
+      {Group::atan2, "table_args", table_args(Group::atan2).size(), 0, atan2_table_args, true},
+      {Group::atan, "exponent_sweep", atan_sweep_cases().size(), 0, atan_sweep, true},
+      {Group::atan2, "exponent_sweep", atan2_sweep_cases().size(), 0, atan2_sweep, true},
+      {Group::acos, "ends_sweep", acos_sweep_cases().size(), 0, acos_sweep, true},
       {Group::trig, "tiny", 300000, 0x5117001, trig_tiny},
       {Group::trig, "subnormal", 100000, 0x5117002, trig_subnormal},
       {Group::trig, "small", 600000, 0x5117003, trig_small},
@@ -302,6 +443,8 @@ const std::vector<Family>& families() {
       {Group::atan2, "edges", 300000, 0xa7a2007, atan2_edges},
       {Group::atan2, "table_edges", 300000, 0xa7a2008, atan2_table_edges},
       {Group::atan2, "bits", 400000, 0xa7a2006, atan2_bits},
+      {Group::atan2, "subnormal_args", 200000, 0xa7a2009, atan2_subnormal_args},
+      {Group::atan2, "tiny_y", 200000, 0xa7a200a, atan2_tiny_y},
   };
   return all;
 }

@@ -1,7 +1,10 @@
 // Seeded random arguments for the correctly rounded functions, in families
 // that each aim at one range: tiny and subnormal, moderate, near multiples of
 // pi/2, huge, random bit patterns; near +-1 for acos; extreme ratios, every
-// quadrant and subnormal results for atan2. The MPFR test and the generator
+// quadrant, subnormal arguments and subnormal results for atan2. Beside them,
+// fixed families of chosen arguments: grids of special values, every argument
+// of the committed tables in both signs, and sweeps over the exponents and
+// along the ends of acos. The MPFR test and the generator
 // of the Windows build's expected results draw from the same families, so
 // the Windows cases are the first ones of each Linux family.
 #ifndef KALU7_TESTS_MATH_ELEMENTARY_CR_CASES_H
@@ -44,8 +47,9 @@ struct Case {
 
 // One family: its group, name, number of cases at scale 1, and its own
 // seed, so that changing one family leaves the others' cases as they were.
-// A fixed family is a grid of chosen values instead: draw takes the index,
-// and the count is the grid's size at every scale.
+// A fixed family is a list of chosen arguments instead (a grid, the tables'
+// arguments, a sweep): draw takes the index, and the count is the list's
+// size at every scale.
 struct Family {
   Group group;
   const char* name;

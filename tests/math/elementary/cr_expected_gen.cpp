@@ -1,6 +1,6 @@
 // Writes the expected-results file for builds without MPFR (the Windows
-// build under Wine): the first cases of every random family and every grid
-// of cr_cases.h, each with MPFR's correctly rounded results.
+// build under Wine): the first cases of every random family and all of every
+// fixed family of cr_cases.h, each with MPFR's correctly rounded results.
 //
 //   cr_expected_gen OUTPUT [SCALE]    SCALE: share of each family (default 0.125)
 #include <cstdio>
