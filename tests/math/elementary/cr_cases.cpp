@@ -250,8 +250,8 @@ Case atan2_bits(Rng& r, std::size_t) {
   return {y, any_bits(r)};
 }
 // Both arguments subnormal (or just above), log-uniform: quotients from
-// 2^-52 to 2^52 of arguments that carry few bits, which must be scaled before
-// they are divided.
+// about 2^-53 to 2^53 of arguments that carry few bits, which must be scaled
+// before they are divided.
 Case atan2_subnormal_args(Rng& r, std::size_t) {
   const double y = with_sign(r, log_tiny(r, -1074, -1022));
   return {y, with_sign(r, log_tiny(r, -1074, -1022))};
