@@ -243,9 +243,7 @@ constexpr double ACOS_B_HI[4] = {PIO2.hi, PIO2.hi, 0.0, PI.hi};
 constexpr double ACOS_B_LO[4] = {PIO2.lo, PIO2.lo, 0.0, PI.lo};
 constexpr double ACOS_M[4] = {-1.0, 1.0, 2.0, -2.0};
 
-}  // namespace
-
-bool sin_float_fast(double x, float* out) {
+inline bool sin_fast(double x, float* out) {
   const double ax = fabs_(x);
   if (!(ax < SC_LIMIT)) return false;  // NaN too
   if (ax < SC_TINY) {
@@ -256,7 +254,7 @@ bool sin_float_fast(double x, float* out) {
   return decide(s, sc_err(s), out);
 }
 
-bool cos_float_fast(double x, float* out) {
+inline bool cos_fast(double x, float* out) {
   const double ax = fabs_(x);
   if (!(ax < SC_LIMIT)) return false;
   if (ax < SC_TINY) {
@@ -267,7 +265,7 @@ bool cos_float_fast(double x, float* out) {
   return decide(c, sc_err(c), out);
 }
 
-unsigned sincos_float_fast(double x, float* s, float* c) {
+inline unsigned sincos_fast(double x, float* s, float* c) {
   const double ax = fabs_(x);
   if (!(ax < SC_LIMIT)) return 0;
   if (ax < SC_TINY) {
@@ -282,7 +280,7 @@ unsigned sincos_float_fast(double x, float* s, float* c) {
   return done;
 }
 
-bool atan2_float_fast(float y, float x, float* out) {
+inline bool atan2_fast(float y, float x, float* out) {
   const std::uint32_t uy = float_bits(y), ux = float_bits(x);
   const std::uint32_t my = uy & 0x7fffffffu, mx = ux & 0x7fffffffu;
   // Zero, infinity or NaN: one unsigned comparison each.
@@ -297,7 +295,7 @@ bool atan2_float_fast(float y, float x, float* out) {
   return decide(r, AT_ERR_REL * fabs_(r), out);
 }
 
-bool acos_clamped_float_fast(float x, float* out) {
+inline bool acos_clamped_fast(float x, float* out) {
   const double xd = static_cast<double>(x);
   const double ax = fabs_(xd);
   if (!(ax < 1.0)) return false;
@@ -309,37 +307,53 @@ bool acos_clamped_float_fast(float x, float* out) {
   return decide(r, AC_ERR_REL * fabs_(r), out);
 }
 
+}  // namespace
+
 float sin_float(double x) {
   float f;
-  if (sin_float_fast(x, &f)) return f;
+  if (sin_fast(x, &f)) return f;
   return static_cast<float>(cr_sin(x));
 }
 
 float cos_float(double x) {
   float f;
-  if (cos_float_fast(x, &f)) return f;
+  if (cos_fast(x, &f)) return f;
   return static_cast<float>(cr_cos(x));
 }
 
 void sincos_float(double x, float* s, float* c) {
-  const unsigned done = sincos_float_fast(x, s, c);
+  const unsigned done = sincos_fast(x, s, c);
+  if (done == 3) return;
+  if (done == 0) {  // outside the domain, mostly: one reduction for both
+    double sd, cd;
+    cr_sincos(x, &sd, &cd);
+    *s = static_cast<float>(sd);
+    *c = static_cast<float>(cd);
+    return;
+  }
   if (!(done & 1)) *s = static_cast<float>(cr_sin(x));
   if (!(done & 2)) *c = static_cast<float>(cr_cos(x));
 }
 
 float atan2_float(float y, float x) {
   float f;
-  if (atan2_float_fast(y, x, &f)) return f;
+  if (atan2_fast(y, x, &f)) return f;
   return static_cast<float>(cr_atan2(static_cast<double>(y), static_cast<double>(x)));
 }
 
 float acos_clamped_float(float x) {
   float f;
-  if (acos_clamped_float_fast(x, &f)) return f;
+  if (acos_clamped_fast(x, &f)) return f;
   double c = static_cast<double>(x);
   if (c > 1.0) c = 1.0;
   if (c < -1.0) c = -1.0;
   return static_cast<float>(cr_acos(c));
 }
+
+bool sin_float_fast(double x, float* out) { return sin_fast(x, out); }
+bool cos_float_fast(double x, float* out) { return cos_fast(x, out); }
+unsigned sincos_float_fast(double x, float* s, float* c) { return sincos_fast(x, s, c); }
+bool atan2_float_fast(float y, float x, float* out) { return atan2_fast(y, x, out); }
+bool acos_clamped_float_fast(float x, float* out) { return acos_clamped_fast(x, out); }
 
 }  // namespace kalu7_elem
