@@ -76,15 +76,15 @@ inline bool decide(double y, double err, float* out) {
 //     integer nearest t (|t| < 2^16 here); so |k| <= 65190 and
 //     |r| <= (1/2 + 2^-36) pi/128 = rho, with rho^2 < 2^-12.7.
 //   r1 = x - kd*C1 is exact: kd*C1 is exact (16 + 37 bits); for k = 0,
-//     r1 = x; otherwise |x| >= pi/256, and x, kd*C1 and so r1 are multiples of
-//     ulp(x) >= 2^-60 (and of 2^-42 >= ulp(x) for |x| < 2048), while
-//     |r1| < 2^-6: at most 53 bits.
-//   r2 = RN(r1 - kd*C2) (kd*C2 exact) is off by u |r2|, u = 2^-53, and
-//     |r2| <= |r| + |k C3| + ... <= |r| + 2^-66.3;
+//     r1 = x; otherwise |x| >= pi/256 > 2^-7, so ulp(x) >= 2^-59, and
+//     kd*C1, a multiple of 2^-42, is a multiple of ulp(x) as well (|x| <
+//     2048): r1 is a multiple of 2^-59 below 2^-6.3, at most 53 bits.
+//   r2 = RN(r1 - kd*C2) (kd*C2 exact) is off by u |r2|, u = 2^-53, where
+//     |r2| <= |r| + |k C3| + ... <= |r| + 2^-66.3: u |r| + 2^-119.3;
 //   RN(kd*C3) is off by u 2^-66.3 = 2^-119.3; r = RN(r2 - RN(kd*C3)) by u |r|;
 //   the pieces leave k * 2^-136.5 < 2^-120.5.
-// So r = r_exact + delta, |delta| <= 2^-52 |r| + 2^-118.5 + 2^-119.3 + 2^-120.5
-//   <= 2^-52 |r| + 2^-117.
+// So r = r_exact + delta, |delta| <= 2^-52 |r| + 2 * 2^-119.3 + 2^-120.5
+//   < 2^-52 |r| + 2^-117.
 //
 // Evaluation: with k = 64q + j (mod 256) and a = j pi/128 (j = 0..63),
 // sin x = (u, v, -u, -v)[q] and cos x = (v, -u, -v, u)[q], where
@@ -161,17 +161,17 @@ inline double sc_err(double y) { return SC_ERR_REL * fabs_(y) + SC_ERR_ABS; }
 // the Taylor expansion about c read from the correctly rounded functions'
 // tables (a0 as a double-double, a1 and the rest as doubles), evaluated as
 //   y0 = a0hi + (a1 h + (a0lo + P)).
-// Truncation after degree 8: for atan |a_k| <= 1/k, so the rest is below
-// 2^-63 / 9 < 2^-66; for asin the table's a9..a12 give at most 2^-59.5 |y|
-// and the terms beyond them less than 2^-75 |y|. (Row 0: atan h and asin h,
-// whose rests are below 2^-59 |h|.)
+// Truncation after degree 8: the tables' a9 and a10 (and |a_k| <= 1/k beyond
+// them) leave at most 2^-59.1 |y| for atan; for asin a9..a12 leave at most
+// 2^-59.5 |y|, the terms beyond them less than 2^-75 |y|. (Row 0: atan h and
+// asin h, whose rests are below 2^-59 |h|.)
 // Errors, for i >= 1 (then |y0| >= f(1/128) > 2^-7.01 and, over every row,
 // |a1 h| <= 1.0002 |y0|):
 //   a1 rounded to double, RN(a1 h) and the sum a1 h + (...): 3u |a1 h|;
 //   P: its coefficients and its 12 operations, with sum |a_k h^k| < 2^-15.3:
 //      below 12u 2^-15.3 < 2^-64.7; the sum a0lo + P: 2^-68;
-//   the truncation: 2^-59.5 |y0|; the last sum: u |y0|.
-//   In all below 4.01u |y0| + 2^-64.5 + 2^-59.5 |y0| < 2^-50.9 |y0|.
+//   the truncation: 2^-59.1 |y0|; the last sum: u |y0|.
+//   In all below 4.01u |y0| + 2^-64.5 + 2^-59.1 |y0| < 2^-50.9 |y0|.
 // For i = 0 (a0 = 0, a1 = 1): y0 = h + P, P below 2^-15 |h| and off by 2^-50
 // of itself: u |y0| + 2^-59 |y0|. (Where h^4 underflows, for the tiniest h of
 // atan2, the loss is below 2^-1070, nothing beside |h| >= 2^-277.)
@@ -210,7 +210,7 @@ inline double asin_core(double q) {
 //   r = Bhi + (sb y0 + Blo)
 // (B as a double-double, within 2^-107): for B = 0, r = y0 exactly; otherwise
 // the two sums add u |y0| + u |r|, and |y0| <= pi/4 <= |r|, so
-//   |r - atan2(y, x)| <= (2^-50.6 + 2^-52) |r| < 2^-50.2 |r|.
+//   |r - atan2(y, x)| <= (2^-50.6 + 2^-52) |r| < 2^-50.1 |r|.
 // The bound used: 2^-49 |r|. Zeros, infinities and NaN go to cr_atan2.
 constexpr double AT_ERR_REL = 0x1p-49;
 // Indexed by 2 * (x < 0) + (|y| > |x|): atan q, pi/2 - atan q, pi - atan q,
@@ -229,13 +229,13 @@ constexpr double SIGN[2] = {1.0, -1.0};
 // (1 - |x|)/2 is exact (Sterbenz, then a halving of a number >= 2^-24), and
 // th = RN(sqrt) is within u of t, which moves asin by at most
 // u t / sqrt(1 - t^2) <= 1.155u asin t. So y0 = asin_core(q) is within
-// 2^-50.9 + 1.155u < 2^-50.6 of asin, relative, and
+// 2^-50.9 + 1.155u < 2^-50.5 of asin, relative, and
 //   r = Bhi + (m y0 + Blo)
 // with m = -+1, 2 or -2 (exact products) and B = pi/2, 0 or pi as
 // double-doubles: for B = 0, r = 2 y0 exactly; otherwise |r| >= pi/3 >= |y0|
 // (|x| <= 1/2) or |r| >= 2pi/3 >= 2|y0| (x < -1/2), and the sums add
 // u |m y0| + u |r|:
-//   |r - acos x| < (2^-50.6 + 2^-52) |r| < 2^-50.2 |r|.
+//   |r - acos x| < (2^-50.5 + 2^-52) |r| < 2^-50 |r|.
 // The bound used: 2^-49 |r|.
 constexpr double AC_ERR_REL = 0x1p-49;
 // Indexed by 2 * (|x| > 1/2) + (x < 0).

@@ -32,6 +32,7 @@
 
 #include "../../math/elementary_float.h"
 #include "bits.h"
+#include "elementary/cr_cases.h"
 
 namespace {
 
@@ -57,36 +58,26 @@ double scale() {
   return s ? std::atof(s) : 1.0;
 }
 
-// splitmix64: its sequence depends on the seed alone, on every platform.
-class Rng {
+// The elementary tests' seeded generator (splitmix64: the same sequence on
+// every platform), with the draws these families need.
+class Rng : public kalu7_cr::Rng {
  public:
-  explicit Rng(std::uint64_t seed) : s_(seed) {}
-  std::uint64_t next() {
-    std::uint64_t z = (s_ += 0x9e3779b97f4a7c15u);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
-    return z ^ (z >> 31);
-  }
-  double unit() { return static_cast<double>(next() >> 11) * 0x1p-53; }  // [0, 1)
-  double between(double a, double b) { return a + (b - a) * unit(); }
-  int between(int a, int b) { return a + static_cast<int>(next() % static_cast<std::uint64_t>(b - a + 1)); }
-  bool coin() { return (next() >> 63) != 0; }
+  using kalu7_cr::Rng::Rng;
+  double uniform(double a, double b) { return a + (b - a) * unit(); }
+  int pick(int a, int b) { return static_cast<int>(between(a, b)); }
   // A float of magnitude 2^e * (1 + random 23 bits), e in [lo, hi], random sign.
   float log_float(int lo, int hi) {
     const float m = 1.0f + static_cast<float>(next() >> 41) * 0x1p-23f;
-    const float v = std::ldexp(m, between(lo, hi));
+    const float v = std::ldexp(m, pick(lo, hi));
     return coin() ? -v : v;
   }
   double log_double(int lo, int hi) {
     const double m = 1.0 + static_cast<double>(next() >> 12) * 0x1p-52;
-    const double v = std::ldexp(m, between(lo, hi));
+    const double v = std::ldexp(m, pick(lo, hi));
     return coin() ? -v : v;
   }
   float any_float() { return float_from_bits(static_cast<std::uint32_t>(next() >> 32)); }
   double any_double() { return double_from_bits(next()); }
-
- private:
-  std::uint64_t s_;
 };
 
 // The float or double d steps (in ulps) from v.
@@ -179,18 +170,18 @@ void check_acos(Tally& t, float x) {
   if (!ef::acos_clamped_float_fast(x, &f)) t.fallback();
 }
 
-struct FloatFamily {
-  const char* name;
-  long count;  // at scale 1
-  std::uint64_t seed;
-  float (*draw)(Rng&);
-};
-
-struct DoubleFamily {
+// A family of seeded arguments: its name, its size at scale 1, its seed and
+// how it draws one argument (a float, a double or a pair).
+template <typename T>
+struct Family {
   const char* name;
   long count;
   std::uint64_t seed;
-  double (*draw)(Rng&);
+  T (*draw)(Rng&);
+};
+
+struct Pair {
+  float y, x;
 };
 
 long scaled(long n) {
@@ -198,45 +189,53 @@ long scaled(long n) {
   return s < 1.0 ? 1 : static_cast<long>(s);
 }
 
+// Every family of the table through check(tally, argument), with a line each
+// for the record; an argument has `results` results.
+template <typename T, std::size_t N, typename Check>
+void run_families(const char* title, const Family<T> (&families)[N], long results, Check check) {
+  std::printf("%s:\n", title);
+  for (const Family<T>& f : families) {
+    Tally t(f.name);
+    Rng rng(f.seed);
+    const long n = scaled(f.count);
+    for (long i = 0; i < n; ++i) check(t, f.draw(rng));
+    t.report(results * n);
+    EXPECT_TRUE(t.result());
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Sine and cosine of float arguments (the float operations' angles, widened).
 
-const FloatFamily FLOAT_ANGLE_FAMILIES[] = {
-    {"angles in [-2pi, 2pi]", 1000000, 0xf7a1, [](Rng& r) { return static_cast<float>(r.between(-6.2832, 6.2832)); }},
+const Family<float> FLOAT_ANGLE_FAMILIES[] = {
+    {"angles in [-2pi, 2pi]", 1000000, 0xf7a1, [](Rng& r) { return static_cast<float>(r.uniform(-6.2832, 6.2832)); }},
     {"halves of angles in [-pi, pi]", 200000, 0xf7a2,
-     [](Rng& r) { return static_cast<float>(r.between(-3.1416, 3.1416)) * 0.5f; }},
+     [](Rng& r) { return static_cast<float>(r.uniform(-3.1416, 3.1416)) * 0.5f; }},
     {"|x| log-uniform in [2^-30, 2^10)", 400000, 0xf7a3, [](Rng& r) { return r.log_float(-30, 9); }},
     {"|x| in [1024, 1600)", 100000, 0xf7ab,
-     [](Rng& r) { return static_cast<float>(r.between(1024.0, 1600.0)) * (r.coin() ? 1.0f : -1.0f); }},
+     [](Rng& r) { return static_cast<float>(r.uniform(1024.0, 1600.0)) * (r.coin() ? 1.0f : -1.0f); }},
     {"tiny and subnormal, |x| < 2^-24", 100000, 0xf7a4, [](Rng& r) { return r.log_float(-149, -25); }},
     {"next to the tiny limit 2^-27", 20000, 0xf7a5,
-     [](Rng& r) { return (r.coin() ? 1 : -1) * float_steps(0x1p-27f, r.between(-200, 200)); }},
+     [](Rng& r) { return (r.coin() ? 1 : -1) * float_steps(0x1p-27f, r.pick(-200, 200)); }},
     {"next to multiples of pi/2 up to 1600", 200000, 0xf7a6,
      [](Rng& r) {
-       const int k = r.between(-1018, 1018);
-       return float_steps(static_cast<float>(multiple_of_half_pi(k)), r.between(-3, 3));
+       const int k = r.pick(-1018, 1018);
+       return float_steps(static_cast<float>(multiple_of_half_pi(k)), r.pick(-3, 3));
      }},
     {"next to odd multiples of pi/256 (row changes)", 200000, 0xf7a7,
      [](Rng& r) {
-       const int m = r.between(-65189, 65188);
-       return float_steps(static_cast<float>((m + 0.5) * PIO128), r.between(-2, 2));
+       const int m = r.pick(-65189, 65188);
+       return float_steps(static_cast<float>((m + 0.5) * PIO128), r.pick(-2, 2));
      }},
     {"next to the domain limit 1600", 20000, 0xf7a8,
-     [](Rng& r) { return (r.coin() ? 1 : -1) * float_steps(1600.0f, r.between(-2000, 2000)); }},
+     [](Rng& r) { return (r.coin() ? 1 : -1) * float_steps(1600.0f, r.pick(-2000, 2000)); }},
     {"huge, |x| in [2^11, 2^128)", 50000, 0xf7a9, [](Rng& r) { return r.log_float(11, 127); }},
     {"any bit pattern", 200000, 0xf7aa, [](Rng& r) { return r.any_float(); }},
 };
 
 TEST(FloatTrig, SineAndCosineOfFloats) {
-  std::printf("sin, cos and sincos of float arguments (two results each):\n");
-  for (const FloatFamily& f : FLOAT_ANGLE_FAMILIES) {
-    Tally t(f.name);
-    Rng rng(f.seed);
-    const long n = scaled(f.count);
-    for (long i = 0; i < n; ++i) check_sincos(t, static_cast<double>(f.draw(rng)));
-    t.report(2 * n);
-    EXPECT_TRUE(t.result());
-  }
+  run_families("sin, cos and sincos of float arguments (two results each)", FLOAT_ANGLE_FAMILIES, 2,
+               [](Tally& t, float x) { check_sincos(t, static_cast<double>(x)); });
 }
 
 TEST(FloatTrig, SineAndCosineOfChosenFloats) {
@@ -261,40 +260,33 @@ TEST(FloatTrig, SineAndCosineOfChosenFloats) {
 // Sine and cosine of double arguments, rounded to float (the half angles that
 // the rotation helpers form in double).
 
-const DoubleFamily DOUBLE_ANGLE_FAMILIES[] = {
-    {"angles in [-2pi, 2pi]", 1000000, 0xd7a1, [](Rng& r) { return r.between(-6.283185307179586, 6.283185307179586); }},
+const Family<double> DOUBLE_ANGLE_FAMILIES[] = {
+    {"angles in [-2pi, 2pi]", 1000000, 0xd7a1, [](Rng& r) { return r.uniform(-6.283185307179586, 6.283185307179586); }},
     {"half angles of float degrees, (a pi/180)/2", 200000, 0xd7a2,
      [](Rng& r) {
-       const float deg = static_cast<float>(r.between(-720.0, 720.0));
+       const float deg = static_cast<float>(r.uniform(-720.0, 720.0));
        return static_cast<double>(deg) * 0.017453292519943295 / 2.0;
      }},
     {"|x| log-uniform in [2^-30, 2^10)", 400000, 0xd7a3, [](Rng& r) { return r.log_double(-30, 9); }},
-    {"|x| in [1024, 1600)", 100000, 0xd7ac, [](Rng& r) { return r.between(1024.0, 1600.0) * (r.coin() ? 1 : -1); }},
+    {"|x| in [1024, 1600)", 100000, 0xd7ac, [](Rng& r) { return r.uniform(1024.0, 1600.0) * (r.coin() ? 1 : -1); }},
     {"tiny and subnormal, |x| < 2^-24", 100000, 0xd7a4, [](Rng& r) { return r.log_double(-1074, -25); }},
     {"next to the tiny limit 2^-27", 20000, 0xd7a5,
-     [](Rng& r) { return (r.coin() ? 1 : -1) * double_steps(0x1p-27, r.between(-200, 200)); }},
+     [](Rng& r) { return (r.coin() ? 1 : -1) * double_steps(0x1p-27, r.pick(-200, 200)); }},
     {"next to multiples of pi/2 up to 1600", 200000, 0xd7a6,
-     [](Rng& r) { return double_steps(multiple_of_half_pi(r.between(-1018, 1018)), r.between(-4, 4)); }},
+     [](Rng& r) { return double_steps(multiple_of_half_pi(r.pick(-1018, 1018)), r.pick(-4, 4)); }},
     {"within 2^-30 of multiples of pi/2", 100000, 0xd7a7,
-     [](Rng& r) { return multiple_of_half_pi(r.between(-1018, 1018)) + r.log_double(-80, -30); }},
+     [](Rng& r) { return multiple_of_half_pi(r.pick(-1018, 1018)) + r.log_double(-80, -30); }},
     {"next to odd multiples of pi/256 (row changes)", 200000, 0xd7a8,
-     [](Rng& r) { return double_steps((r.between(-65189, 65188) + 0.5) * PIO128, r.between(-3, 3)); }},
+     [](Rng& r) { return double_steps((r.pick(-65189, 65188) + 0.5) * PIO128, r.pick(-3, 3)); }},
     {"next to the domain limit 1600", 20000, 0xd7a9,
-     [](Rng& r) { return (r.coin() ? 1 : -1) * double_steps(1600.0, r.between(-2000, 2000)); }},
+     [](Rng& r) { return (r.coin() ? 1 : -1) * double_steps(1600.0, r.pick(-2000, 2000)); }},
     {"huge, |x| in [2^11, 2^1024)", 50000, 0xd7aa, [](Rng& r) { return r.log_double(11, 1023); }},
     {"any bit pattern", 200000, 0xd7ab, [](Rng& r) { return r.any_double(); }},
 };
 
 TEST(FloatTrig, SineAndCosineOfDoubles) {
-  std::printf("sin, cos and sincos of double arguments rounded to float (two results each):\n");
-  for (const DoubleFamily& f : DOUBLE_ANGLE_FAMILIES) {
-    Tally t(f.name);
-    Rng rng(f.seed);
-    const long n = scaled(f.count);
-    for (long i = 0; i < n; ++i) check_sincos(t, f.draw(rng));
-    t.report(2 * n);
-    EXPECT_TRUE(t.result());
-  }
+  run_families("sin, cos and sincos of double arguments rounded to float (two results each)",
+               DOUBLE_ANGLE_FAMILIES, 2, check_sincos);
 }
 
 TEST(FloatTrig, SineAndCosineOfChosenDoubles) {
@@ -314,87 +306,60 @@ TEST(FloatTrig, SineAndCosineOfChosenDoubles) {
 // ---------------------------------------------------------------------------
 // atan2 of float pairs.
 
-struct PairFamily {
-  const char* name;
-  long count;
-  std::uint64_t seed;
-  void (*draw)(Rng&, float*, float*);
-};
-
-const PairFamily ATAN2_FAMILIES[] = {
+const Family<Pair> ATAN2_FAMILIES[] = {
     {"matrix elements, y and x in [-1, 1]", 1000000, 0xa7a1,
-     [](Rng& r, float* y, float* x) {
-       *y = static_cast<float>(r.between(-1.0, 1.0));
-       *x = static_cast<float>(r.between(-1.0, 1.0));
+     [](Rng& r) {
+       const float y = static_cast<float>(r.uniform(-1.0, 1.0));
+       return Pair{y, static_cast<float>(r.uniform(-1.0, 1.0))};
      }},
     {"|y|, |x| log-uniform in [2^-20, 2^20)", 300000, 0xa7a2,
-     [](Rng& r, float* y, float* x) {
-       *y = r.log_float(-20, 19);
-       *x = r.log_float(-20, 19);
+     [](Rng& r) {
+       const float y = r.log_float(-20, 19);
+       return Pair{y, r.log_float(-20, 19)};
      }},
     {"every exponent, subnormals included", 300000, 0xa7a3,
-     [](Rng& r, float* y, float* x) {
-       *y = r.coin() ? r.log_float(-126, 127) : (r.coin() ? 1 : -1) * FMIN * static_cast<float>(r.between(1, 1 << 22));
-       *x = r.coin() ? r.log_float(-126, 127) : (r.coin() ? 1 : -1) * FMIN * static_cast<float>(r.between(1, 1 << 22));
+     [](Rng& r) {
+       float v[2];
+       for (float& e : v) {
+         e = r.coin() ? r.log_float(-126, 127) : (r.coin() ? 1 : -1) * FMIN * static_cast<float>(r.pick(1, 1 << 22));
+       }
+       return Pair{v[0], v[1]};
      }},
     {"extreme ratios, 2^+-(100..277)", 100000, 0xa7a4,
-     [](Rng& r, float* y, float* x) {
-       float big = r.log_float(60, 127), small = r.coin() ? r.log_float(-126, -40) : FMIN * static_cast<float>(r.between(1, 1000));
+     [](Rng& r) {
+       const float big = r.log_float(60, 127);
+       float small = r.coin() ? r.log_float(-126, -40) : FMIN * static_cast<float>(r.pick(1, 1000));
        if (r.coin()) small = -small;
-       if (r.coin()) {
-         *y = big, *x = small;
-       } else {
-         *y = small, *x = big;
-       }
+       return r.coin() ? Pair{big, small} : Pair{small, big};
      }},
     {"equal magnitudes, give or take a few ulps", 100000, 0xa7a5,
-     [](Rng& r, float* y, float* x) {
+     [](Rng& r) {
        const float v = r.log_float(-140, 127);
-       *y = float_steps(v, r.between(-3, 3)) * (r.coin() ? 1.0f : -1.0f);
-       *x = float_steps(v, r.between(-3, 3)) * (r.coin() ? 1.0f : -1.0f);
+       const float y = float_steps(v, r.pick(-3, 3)) * (r.coin() ? 1.0f : -1.0f);
+       return Pair{y, float_steps(v, r.pick(-3, 3)) * (r.coin() ? 1.0f : -1.0f)};
      }},
     {"ratios next to odd multiples of 1/128 (row changes)", 200000, 0xa7a6,
-     [](Rng& r, float* y, float* x) {
+     [](Rng& r) {
        const float d = r.log_float(-10, 10);
-       const float n = float_steps(d * static_cast<float>((2 * r.between(0, 63) + 1) / 128.0), r.between(-3, 3));
-       if (r.coin()) {
-         *y = n, *x = d;
-       } else {
-         *y = d, *x = n;
-       }
+       const float n = float_steps(d * static_cast<float>((2 * r.pick(0, 63) + 1) / 128.0), r.pick(-3, 3));
+       return r.coin() ? Pair{n, d} : Pair{d, n};
      }},
     {"zeros, infinities, NaN against anything", 100000, 0xa7a7,
-     [](Rng& r, float* y, float* x) {
+     [](Rng& r) {
        const float special[] = {0.0f, -0.0f, FINF, -FINF, FNAN, -FNAN};
-       const float s = special[r.between(0, 5)];
-       const float o = r.coin() ? special[r.between(0, 5)] : r.any_float();
-       if (r.coin()) {
-         *y = s, *x = o;
-       } else {
-         *y = o, *x = s;
-       }
+       const float s = special[r.pick(0, 5)];
+       const float o = r.coin() ? special[r.pick(0, 5)] : r.any_float();
+       return r.coin() ? Pair{s, o} : Pair{o, s};
      }},
     {"any bit patterns", 300000, 0xa7a8,
-     [](Rng& r, float* y, float* x) {
-       *y = r.any_float();
-       *x = r.any_float();
+     [](Rng& r) {
+       const float y = r.any_float();
+       return Pair{y, r.any_float()};
      }},
 };
 
 TEST(FloatTrig, ArcTangentOfFloatPairs) {
-  std::printf("atan2 of float pairs:\n");
-  for (const PairFamily& f : ATAN2_FAMILIES) {
-    Tally t(f.name);
-    Rng rng(f.seed);
-    const long n = scaled(f.count);
-    for (long i = 0; i < n; ++i) {
-      float y, x;
-      f.draw(rng, &y, &x);
-      check_atan2(t, y, x);
-    }
-    t.report(n);
-    EXPECT_TRUE(t.result());
-  }
+  run_families("atan2 of float pairs", ATAN2_FAMILIES, 1, [](Tally& t, Pair p) { check_atan2(t, p.y, p.x); });
 }
 
 TEST(FloatTrig, ArcTangentOfChosenPairs) {
@@ -415,35 +380,27 @@ TEST(FloatTrig, ArcTangentOfChosenPairs) {
 // ---------------------------------------------------------------------------
 // acos of floats, held to [-1, 1].
 
-const FloatFamily ACOS_FAMILIES[] = {
-    {"cosines in [-1, 1]", 1000000, 0xc7a1, [](Rng& r) { return static_cast<float>(r.between(-1.0, 1.0)); }},
+const Family<float> ACOS_FAMILIES[] = {
+    {"cosines in [-1, 1]", 1000000, 0xc7a1, [](Rng& r) { return static_cast<float>(r.uniform(-1.0, 1.0)); }},
     {"next to +-1", 100000, 0xc7a2,
-     [](Rng& r) { return (r.coin() ? 1 : -1) * float_steps(1.0f, -r.between(0, 5000)); }},
+     [](Rng& r) { return (r.coin() ? 1 : -1) * float_steps(1.0f, -r.pick(0, 5000)); }},
     {"next to +-1/2 (the switch to the root)", 100000, 0xc7a3,
-     [](Rng& r) { return (r.coin() ? 1 : -1) * float_steps(0.5f, r.between(-3000, 3000)); }},
+     [](Rng& r) { return (r.coin() ? 1 : -1) * float_steps(0.5f, r.pick(-3000, 3000)); }},
     {"next to table rows, +-(2i+1)/128", 100000, 0xc7a4,
      [](Rng& r) {
-       return (r.coin() ? 1 : -1) * float_steps(static_cast<float>((2 * r.between(0, 31) + 1) / 128.0), r.between(-3, 3));
+       return (r.coin() ? 1 : -1) * float_steps(static_cast<float>((2 * r.pick(0, 31) + 1) / 128.0), r.pick(-3, 3));
      }},
     {"tiny and subnormal", 100000, 0xc7a5, [](Rng& r) { return r.log_float(-149, -20); }},
     {"beyond +-1 (clamped), infinities, NaN", 50000, 0xc7a6,
      [](Rng& r) {
        const float special[] = {FINF, -FINF, FNAN, -FNAN};
-       return r.coin() ? special[r.between(0, 3)] : r.log_float(0, 127);
+       return r.coin() ? special[r.pick(0, 3)] : r.log_float(0, 127);
      }},
     {"any bit pattern", 200000, 0xc7a7, [](Rng& r) { return r.any_float(); }},
 };
 
 TEST(FloatTrig, ArcCosineOfFloats) {
-  std::printf("acos of float arguments held to [-1, 1]:\n");
-  for (const FloatFamily& f : ACOS_FAMILIES) {
-    Tally t(f.name);
-    Rng rng(f.seed);
-    const long n = scaled(f.count);
-    for (long i = 0; i < n; ++i) check_acos(t, f.draw(rng));
-    t.report(n);
-    EXPECT_TRUE(t.result());
-  }
+  run_families("acos of float arguments held to [-1, 1]", ACOS_FAMILIES, 1, check_acos);
   Tally t("chosen values");
   const float chosen[] = {0.0f, -0.0f, FMIN, -FMIN, 0.5f, -0.5f, 0x1.000002p-1f, -0x1.000002p-1f, 0x1.fffffep-1f,
                           -0x1.fffffep-1f, 1.0f, -1.0f, 0x1.000002p0f, -0x1.000002p0f, FINF, -FINF, FNAN};
