@@ -12,8 +12,11 @@
 //     zeros, infinities, NaN and extreme ratios for atan2; +-1, +-1/2 and
 //     beyond for acos;
 //   - the share of each family that the fast path leaves to cr_*, printed;
+//   - arguments where the double result falls exactly on a float midpoint,
+//     pinned as bits: the double rounding is what the library promises;
 //   - every float argument of the one-argument functions, when the
-//     environment variable KALU7_EXHAUSTIVE is set (minutes on two cores):
+//     environment variable KALU7_EXHAUSTIVE is set (about half an hour on two
+//     cores, each thread a share of the 2^32 bit patterns):
 //       KALU7_EXHAUSTIVE=1 ./math_tests --gtest_filter='FloatTrigExhaustive.*'
 #include <gtest/gtest.h>
 
@@ -242,7 +245,7 @@ TEST(FloatTrig, SineAndCosineOfChosenFloats) {
   // Every multiple of pi/2 in the fast domain, the nearest float and its
   // neighbours: the closest that float arguments come to a zero of the sine
   // or cosine.
-  Tally t("floats next to every multiple of pi/2 < 1600");
+  Tally t("floats next to multiples of pi/2, edges, refusals");
   long n = 0;
   for (int k = -1018; k <= 1018; ++k) {
     const float v = static_cast<float>(multiple_of_half_pi(k));
@@ -252,8 +255,62 @@ TEST(FloatTrig, SineAndCosineOfChosenFloats) {
                             1600.0f, -1600.0f, 0x1.8fffffp10f, -0x1.8fffffp10f, 0x1p60f, 0x1.fffffep127f,
                             -0x1.fffffep127f, FINF, -FINF, FNAN, -FNAN};
   for (float x : specials) check_sincos(t, static_cast<double>(x)), ++n;
+  // Every positive float below 1600 whose sine or cosine the fast path leaves
+  // to cr_* (a search over all of them): a float midpoint within the error
+  // bound of the double result.
+  const float declined[] = {0x1p-12f,      0x1.869c24p-9f, 0x1.20ffccp-7f, 0x1.589f8p-4f,  0x1.bf4e1cp-3f,
+                            0x1.41f49cp+0f, 0x1.544ce4p+0f, 0x1.b6781cp+0f, 0x1.3e42p+1f,   0x1.6f1b7p+5f,
+                            0x1.8f219cp+5f, 0x1.a88a5p+6f,  0x1.1e377ap-11f, 0x1.250bfep-11f, 0x1.a8872ap-11f,
+                            0x1.9eab2ep-4f, 0x1.e64002p-2f, 0x1.e7061ep-2f, 0x1.0c4d4ap+0f, 0x1.21497ep+1f,
+                            0x1.e35bc6p+7f};
+  for (float x : declined) {
+    check_sincos(t, static_cast<double>(x));
+    check_sincos(t, static_cast<double>(-x));
+    n += 2;
+  }
   t.report(2 * n);
   EXPECT_TRUE(t.result());
+}
+
+// Arguments whose correctly rounded double lies exactly on the midpoint
+// between two floats (found with MPFR): the float result is that double
+// rounded to even, one ulp from the float nearest the exact value. The
+// library promises the former, the double rounding.
+TEST(FloatTrig, DoubleRoundingIsReproduced) {
+  enum Fn { SIN, COS, ACOS };
+  struct Case {
+    Fn f;
+    double x;
+    float want;     // float(RN_d(f(x)))
+    float nearest;  // RN_f(f(x)), which the library must not give
+  };
+  const Case cases[] = {
+      {SIN, 0x1.96a10a0fcc51p-2, 0x1.8c06bcp-2f, 0x1.8c06bap-2f},  // RN_d = 0x1.8c06bbp-2
+      {SIN, -0x1.4f6303p-26, -0x1.4f6304p-26f, -0x1.4f6302p-26f},  // RN_d = x itself
+      {COS, 0x1.69124dec234fp-1, 0x1.85df74p-1f, 0x1.85df72p-1f},  // RN_d = 0x1.85df73p-1
+      {COS, 0x1.3e337860179cp-4, 0x1.fe74bp-1f, 0x1.fe74aep-1f},   // RN_d = 0x1.fe74afp-1
+      {ACOS, 0x1.04c444p-12, 0x1.920f68p+0f, 0x1.920f6ap+0f},      // RN_d = 0x1.920f69p+0
+      {ACOS, 0x1.110b46p-26, 0x1.921fb4p+0f, 0x1.921fb6p+0f},      // RN_d = 0x1.921fb5p+0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(hex_of(c.x));
+    ASSERT_NE(bits_of(c.want), bits_of(c.nearest));
+    float s, co;
+    ef::sincos_float(c.x, &s, &co);
+    switch (c.f) {
+      case SIN:
+        EXPECT_BITS_EQ(c.want, ef::sin_float(c.x));
+        EXPECT_BITS_EQ(c.want, s);
+        break;
+      case COS:
+        EXPECT_BITS_EQ(c.want, ef::cos_float(c.x));
+        EXPECT_BITS_EQ(c.want, co);
+        break;
+      case ACOS:
+        EXPECT_BITS_EQ(c.want, ef::acos_clamped_float(static_cast<float>(c.x)));
+        break;
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -403,7 +460,12 @@ TEST(FloatTrig, ArcCosineOfFloats) {
   run_families("acos of float arguments held to [-1, 1]", ACOS_FAMILIES, 1, check_acos);
   Tally t("chosen values");
   const float chosen[] = {0.0f, -0.0f, FMIN, -FMIN, 0.5f, -0.5f, 0x1.000002p-1f, -0x1.000002p-1f, 0x1.fffffep-1f,
-                          -0x1.fffffep-1f, 1.0f, -1.0f, 0x1.000002p0f, -0x1.000002p0f, FINF, -FINF, FNAN};
+                          -0x1.fffffep-1f, 1.0f, -1.0f, 0x1.000002p0f, -0x1.000002p0f, FINF, -FINF, FNAN,
+                          // every float in (-1, 1) whose arc cosine the fast path leaves to cr_acos
+                          0x1.110b44p-26f, 0x1.110b48p-26f, 0x1.04c444p-12f, 0x1.83bfbp-8f, 0x1.110b46p-26f,
+                          -0x1.bbbd2ep-24f, -0x1.cdbddap-11f, 0x1.d4921ep-11f, -0x1.3abeeap-10f, 0x1.fa5036p-9f,
+                          -0x1.80d99ap-7f, 0x1.145f36p-6f, -0x1.ad7a4ap-5f, 0x1.6dd8eap-4f, -0x1.cd19a2p-3f,
+                          -0x1.dbfe6ep-3f};
   for (float x : chosen) check_acos(t, x);
   EXPECT_TRUE(t.result());
 }
