@@ -55,34 +55,66 @@ struct atan_args {
 };
 
 // q = n/d as a double-double, from one division: r = RN(1/dh), qh = RN(nh r)
-// (within 1.5 ulp of n/d), the remainder nh - qh dh exact (two_prod, then
+// (within 1.5 ulp of n/d), the remainder nh - qh dh exact (mul_exact, then
 // Sterbenz for nh - p.hi), and ql = remainder * r, within 2^-52 of itself:
 // qh + ql is within 2^-103 |q| (|ql| <= 2^-51 |q|; the pair need not be
 // normalised). Requirements (every caller meets them): d in [2^-1, 2^53] and
 // n >= 2^-57 d, so that every split, product and quotient here and below
-// stays in the normal range.
-inline dd quotient(double nh, double nl, double dh, double dl) {
+// stays in the normal range (and every exact product within two_prod's).
+template <bool F>
+KALU7_ELEM_INLINE dd quotient(double nh, double nl, double dh, double dl) {
   const double r = 1.0 / dh;
   const double qh = nh * r;
-  const dd p = two_prod(qh, dh);
+  const dd p = mul_exact<F>(qh, dh);
   const double ql = (((nh - p.hi) - p.lo) + (nl - qh * dl)) * r;
   return {qh, ql};
 }
 
-inline dd quotient(const atan_args& a) { return quotient(a.nh, a.nl, a.dh, a.dl); }
-
-// The nearest 64th to q in [0, 1] (ties up), as i with c = i/64, such that
-// q - c is exact. RN(q * 64 + 0.5) is not: just below a half the sum can
-// round up (q = 2^-7 - 2^-60 gives 1 - 2^-54, a tie that goes to 1), and for
-// i = 1 that puts q below c/2, where q - c needs more than 53 bits; the fast
-// path then started from a rounded h and missed by 2^-60, far beyond its
-// error bound. Here q * 64 is exact and so is its distance to its integer
-// part (Sterbenz for s >= 1), so i - 1/2 <= 64 q and q >= c/2 whenever i >= 1.
-inline int nearest_64th(double q) {
-  const double s = q * 64.0;
-  const int i = static_cast<int>(s);
-  return s - i >= 0.5 ? i + 1 : i;
+template <bool F>
+KALU7_ELEM_INLINE dd quotient(const atan_args& a) {
+  return quotient<F>(a.nh, a.nl, a.dh, a.dl);
 }
+
+// mul_exact_split takes a row's a_1 both whole (t[2]) and as its stored
+// Veltkamp halves: they must add up to it exactly.
+template <int R, int C>
+constexpr bool a1_is_its_halves(const double (&t)[R][C], int half) {
+  for (int i = 0; i < R; ++i) {
+    if (t[i][2] != t[i][half] + t[i][half + 1]) return false;
+  }
+  return true;
+}
+static_assert(a1_is_its_halves(ATAN_POLY, 13), "ATAN_POLY: a_1 differs from the sum of its halves");
+static_assert(a1_is_its_halves(ASIN_POLY, 15), "ASIN_POLY: a_1 differs from the sum of its halves");
+// ATAN_POLY's last column: 3 a_3 as rounded here.
+constexpr bool three_a3_as_rounded() {
+  for (const auto& row : ATAN_POLY) {
+    if (row[15] != 3.0 * row[5]) return false;
+  }
+  return true;
+}
+static_assert(three_a3_as_rounded(), "ATAN_POLY: the last column is not RN(3 a_3)");
+
+// The nearest 64th to q in [0, 1]: i = round(64 q) (ties to even) and
+// h = q - i/64, exactly. Adding 1.5 * 2^46, whose ulp is 2^-6, rounds q to a
+// multiple of 1/64, c, whose 64-fold the low bits of the sum then hold;
+// subtracting it again gives c exactly, and q - c is exact (a multiple of
+// ulp(q) below 2^-7, or q itself for c = 0). One rounding decides: forming
+// 64 q + 1/2 first and truncating would round up just below a half (q =
+// 2^-7 - 2^-60 gives a tie that goes to 1), put q below c/2 and leave q - c
+// inexact. No conversion between integer and floating point, and three
+// additions deep.
+struct nearest_64th {
+  int i;
+  double h;
+};
+
+KALU7_ELEM_INLINE nearest_64th nearest_64th_of(double q) {
+  const double b = q + 0x1.8p46;
+  const double c = b - 0x1.8p46;
+  return {static_cast<int>(bits_of(b) & 0x7f), q - c};
+}
+
 
 // Relative error bound of the fast core, against |s| (see atan_fast).
 constexpr double FAST_ERR = 0x1p-63;
@@ -90,36 +122,42 @@ constexpr double FAST_ERR = 0x1p-63;
 // Fast core, given q = n/d in [0, 1] as a double-double. With c = i/64 the
 // nearest 64th and h = q - c (|h| <= 2^-7; qh - c is exact, both being
 // multiples of ulp(qh) and |qh - c| small), atan q is the Taylor expansion
-//   atan(c + h) = atan c + a1 h + P(h),  P(h) = h^2 (a2 + a3 h + ... + a10 h^8)
-// read from ATAN_POLY; the omitted terms are below 2^-73.5 |y| (|a_k| <= 1/k).
+//   atan(c + h) = atan c + a1 h + P(h),  P(h) = h^2 (a2 + a3 h + ... + a9 h^7)
+// read from ATAN_POLY (whose a10 the fast paths leave out); the omitted terms
+// are below 2^-68.9 |y| (measured with MPFR over every row: the worst is
+// i = 1, where y >= atan(1/128)).
 // The low part of q, below 2^-51 |q|, enters through the derivative
 // a1 + 2 a2 h + 3 a3 h^2 (the next term is below 2^-71 |y|).
 // Sum: K = B + sb atan c (two_sum, within 2^-105 |K|), then K_hi + sb a1 h
-// (exact two_prod, exact fast_two_sum: |K_hi| >= |a1 h| or K = 0), then + sb P
+// (exact mul_exact_split: a1 in [1/2, 1], h = 0 or 2^-110 <= |h| <= 2^-7, h
+// being a multiple of ulp(qh) >= 2^-110; exact fast_two_sum: |K_hi| >= |a1 h|
+// or K = 0), then + sb P
 // (exact fast_two_sum: |P| < 2^-13 |s1|); the remaining low terms are of the
 // order of an ulp and add below 2^-104 |y| in rounding.
 // Error: P is off by about 4.2u (u = 2^-53: h^2, Estrin's roundings, h^2 Q,
 // and the rounding of the a_k), and |P| <= 2^-13 |y| (the worst row, i = 1:
-// |a2| = 2^-6, h^2 <= 2^-14, y >= 2^-7): below 2^-64.3 |y|. With the
-// truncation and the low terms, below 2^-64 |y| <= 2^-63 |s|.
-// P(h) = h^2 (a2 + a3 h + ... + a10 h^8) of a row of ATAN_POLY, by Estrin.
+// |a2| = 2^-6, h^2 <= 2^-14, y >= 2^-7): below 2^-63.93 |y|. With the
+// truncation (2^-68.9 |y|), the low part of q (2^-71 |y|) and the low terms,
+// below 2^-63.8 |y| < 2^-63 |s|.
+// P(h) = h^2 (a2 + a3 h + ... + a9 h^7) of a row of ATAN_POLY, by Estrin.
 inline double atan_poly(const double* t, double h) {
   const double h2 = h * h;
   const double h4 = h2 * h2;
   const double q01 = t[4] + t[5] * h, q23 = t[6] + t[7] * h;
   const double q45 = t[8] + t[9] * h, q67 = t[10] + t[11] * h;
-  return h2 * ((q01 + h2 * q23) + h4 * ((q45 + h2 * q67) + h4 * t[12]));
+  return h2 * ((q01 + h2 * q23) + h4 * (q45 + h2 * q67));
 }
 
-inline bool atan_fast(double qh, double ql, double bh, double bl, double sb, double* out) {
-  const int i = nearest_64th(qh);
-  const double* t = ATAN_POLY[i];
-  const double h = qh - i * (1.0 / 64.0);
+template <bool F>
+KALU7_ELEM_INLINE bool atan_fast(double qh, double ql, double bh, double bl, double sb, double* out) {
+  const nearest_64th n = nearest_64th_of(qh);
+  const double* t = ATAN_POLY[n.i];
+  const double h = n.h;
   const double p = atan_poly(t, h);
-  const double dp = t[2] + h * (2.0 * t[4] + 3.0 * t[5] * h);
+  const double dp = t[2] + h * (2.0 * t[4] + t[15] * h);
   const dd k = two_sum(bh, sb * t[0]);
   const double kl = k.lo + (bl + sb * t[1]);
-  const dd lin = two_prod_split(t[13], t[14], h);
+  const dd lin = mul_exact_split<F>(t[2], t[13], t[14], h);
   const dd s1 = fast_two_sum(k.hi, sb * lin.hi);
   const dd s2 = fast_two_sum(s1.hi, sb * p);
   const double low = s2.lo + (s1.lo + (kl + sb * (lin.lo + (t[3] * h + dp * ql))));
@@ -127,17 +165,19 @@ inline bool atan_fast(double qh, double ql, double bh, double bl, double sb, dou
 }
 
 // The same for the one-argument arc tangent with |x| <= 1 (q = |x| exactly,
-// no angle B).
-inline bool atan_small_fast(double ax, double* out) {
-  const int i = nearest_64th(ax);
-  const double* t = ATAN_POLY[i];
-  const double h = ax - i * (1.0 / 64.0);
+// no angle B; |x| >= 2^-27, so h is 0 or at least 2^-80 in magnitude).
+template <bool F>
+KALU7_ELEM_INLINE bool atan_small_fast(double ax, double* out) {
+  const nearest_64th n = nearest_64th_of(ax);
+  const double* t = ATAN_POLY[n.i];
+  const double h = n.h;
   const double p = atan_poly(t, h);
-  const dd lin = two_prod_split(t[13], t[14], h);
+  const dd lin = mul_exact_split<F>(t[2], t[13], t[14], h);
   const dd s1 = fast_two_sum(t[0], lin.hi);
   const dd s2 = fast_two_sum(s1.hi, p);
   const double low = s2.lo + (s1.lo + (t[1] + (lin.lo + t[3] * h)));
-  return round_test(s2.hi, low, FAST_ERR * fabs_(s2.hi), out);
+  // The bound against |x| >= atan |x|, known long before the sum.
+  return round_test(s2.hi, low, FAST_ERR * ax, out);
 }
 
 // Second phase, for the calls whose fast result fails the rounding test:
@@ -150,10 +190,11 @@ inline bool atan_small_fast(double ax, double* out) {
 // below 2^-102 |t|. The sum K + sb atan t in double-double. Total within
 // 2^-103 absolute (from t) plus 2^-100 |y|; as |y| >= 2^-8 whenever t's
 // absolute error matters (i >= 1), below 2^-94 |y|.
+// Shared by both paths.
 bool atan_dd(const atan_args& a, int i, double* out) {
   dd t;
   if (i == 0) {
-    t = quotient(a);
+    t = quotient<false>(a);
   } else {
     const double c = i * (1.0 / 64.0);
     const dd ds = split(a.dh);
@@ -183,27 +224,32 @@ bool atan_dd(const atan_args& a, int i, double* out) {
 
 // Fast path of acos: B + sb asin q for q = qh + ql in [0, 1/2], with
 // (B, sb) = (pi/2, -+1), (0, 2) or (pi, -2). As in atan_fast, with a Taylor
-// expansion of asin about the nearest 64th c (degree 12, ASIN_POLY; the
-// omitted terms are below 2^-75 |y|), the same order of summation and the
-// same error analysis: |P| <= 2^-13 |y| is off by about 4.2u, the rest below
-// 2^-100 |y|. Returns false when the rounding test fails.
-bool asin_fast(double qh, double ql, double bh, double bl, double sb, double* out) {
-  const int i = nearest_64th(qh);
-  const double* t = ASIN_POLY[i];
-  const double h = qh - i * (1.0 / 64.0);
+// expansion of asin about the nearest 64th c (degree 10 of the degree 12 in
+// ASIN_POLY; the omitted terms are below 2^-72 |y|, measured with MPFR over
+// every row, the worst being c = 1/2), the same order of summation and the
+// same error analysis: |P| <= 2^-13 |y| is off by about 4.2u (2^-63.93 |y|),
+// the truncation adds 2^-72 |y| and the rest below 2^-100 |y|. Returns false when the rounding test fails. (h is 0 or at least
+// 2^-80 in magnitude: q >= 2^-27.) LOW = false: ql = 0, left out. The caller
+// gives ymax >= |y|, known before the sum, for the rounding test's bound.
+template <bool F, bool LOW>
+KALU7_ELEM_INLINE bool asin_fast(double qh, double ql, double bh, double bl, double sb, double ymax,
+                                 double* out) {
+  const nearest_64th n = nearest_64th_of(qh);
+  const double* t = ASIN_POLY[n.i];
+  const double h = n.h;
   const double h2 = h * h;
   const double h4 = h2 * h2;
   const double q01 = t[4] + t[5] * h, q23 = t[6] + t[7] * h, q45 = t[8] + t[9] * h;
-  const double q67 = t[10] + t[11] * h, q89 = t[12] + t[13] * h;
-  const double p = h2 * ((q01 + h2 * q23) + h4 * ((q45 + h2 * q67) + h4 * (q89 + h2 * t[14])));
-  const double dp = t[2] + h * (2.0 * t[4] + 3.0 * t[5] * h);
+  const double p = h2 * ((q01 + h2 * q23) + h4 * (q45 + h2 * (t[10] + t[11] * h)));
   const dd k = two_sum(bh, sb * t[0]);
   const double kl = k.lo + (bl + sb * t[1]);
-  const dd lin = two_prod_split(t[15], t[16], h);
+  const dd lin = mul_exact_split<F>(t[2], t[15], t[16], h);
   const dd s1 = fast_two_sum(k.hi, sb * lin.hi);
   const dd s2 = fast_two_sum(s1.hi, sb * p);
-  const double low = s2.lo + (s1.lo + (kl + sb * (lin.lo + (t[3] * h + dp * ql))));
-  return round_test(s2.hi, low, FAST_ERR * fabs_(s2.hi), out);
+  double tail = t[3] * h;
+  if constexpr (LOW) tail += (t[2] + h * (2.0 * t[4] + 3.0 * t[5] * h)) * ql;
+  const double low = s2.lo + (s1.lo + (kl + sb * (lin.lo + tail)));
+  return round_test(s2.hi, low, FAST_ERR * ymax, out);
 }
 
 // atan t for |t| <= 2^-7 from its Taylor series, in 256-bit arithmetic: the
@@ -248,21 +294,25 @@ double atan_accurate_dd(int i, const atan_args& a) {
   return atan_accurate(n, d, i, a);
 }
 
-// Fast path of the one-argument arc tangent for |x| > 1: with c = i/64 ~ 1/|x|,
-//   atan|x| = pi/2 - atan c - atan t,  t = (1 - c|x|)/(|x| + c),  |t| <= 2^-7.
-// (Measured, this beats the Taylor expansion above in q = 1/|x|, whose
-// quotient needs a two_prod of its own.) Numerator and denominator are exact
-// double-doubles: c has at most 7 significant bits, so c times either
-// Veltkamp half of |x| is exact, 1 - c xh is exact (|1 - c x| <= x/128, at
-// most 32 bits) and |x| + c is a fast_two_sum; both are normalised (the low
-// part below half an ulp of the high one: dividing the remainder by dh
-// instead of dh + dl costs only 2^-53 of tl). Then
-// t = th + tl from one reciprocal r = RN(1/dh): th = RN(num r), the remainder
-// num - th dh exact (two_prod, Sterbenz), tl = remainder * r; t is within
-// 2^-102 |t|. Finally
+// Fast path of the one-argument arc tangent for |x| > 1: with c = i/64 near
+// 1/|x|,
+//   atan|x| = pi/2 - atan c - atan t,  t = (1 - c|x|)/(|x| + c).
+// i comes from a table by the leading bits of |x| (ATAN_RECIP_I64: no
+// division), chosen so that |t| < 2^-6.99 for every x > 1 and |64/x - i| < 1
+// (see gen_tables.cpp). (Measured, this beats the Taylor expansion above in
+// q = 1/|x|, whose quotient needs an exact product of its own.)
+// The numerator is a double, exactly: 1 - c x is a multiple of ulp(x)/64
+// below x/64 in magnitude (|1/x - c| < 1/64), hence of at most 53 bits, and
+// exact_one_minus forms it without rounding. The denominator |x| + c is an
+// exact double-double (fast_two_sum), normalised (the low part below half an
+// ulp of the high one: dividing the remainder by dh instead of dh + dl costs
+// only 2^-53 of tl). Then t = th + tl from one reciprocal r = RN(1/dh):
+// th = RN(num r), the remainder num - th dh exact (mul_exact, Sterbenz; num
+// is 0 or at least 2^-58, so th is 0 or above 2^-112, and dh < 2^54),
+// tl = remainder * r; t is within 2^-102 |t|. Finally
 //   atan t = th + tl (1 - z) + th z (A3 + z (A5 + z (A7 + z A9))),  z = th^2,
-// the omitted terms below 2^-73.5 |t|, the correction (about t^3/3, below
-// 2^-15.6 |t|) off by 5 roundings: 2^-66.3 |t|; the low sum adds 2^-66 |t|
+// the omitted terms below 2^-73 |t|, the correction (about t^3/3, below
+// 2^-15.5 |t|) off by 5 roundings: 2^-66.1 |t|; the low sum adds 2^-66 |t|
 // and 2^-103 |y|. As |t| <= |y|, the total is below 2^-65 |y|; the bound
 // used, 2^-64 |s|, leaves room.
 constexpr double A3 = -1.0 / 3.0;
@@ -280,37 +330,59 @@ inline bool atan_t_finish(double kh, double kl, double sk, double th, double tl,
   return round_test(s.hi, low, err, out);
 }
 
-inline bool atan_large_fast(double ax, double r0, double* out) {
-  const int i = nearest_64th(r0);
+// 1 - c x for the x of atan_large_fast and its c, a double: formed exactly,
+// by FMA or from the Veltkamp halves of x (c xh and c xl are exact, c having
+// at most 7 significant bits; 1 - c xh is below 2^-4 x and a multiple of
+// 2^-31 x at most for x < 128, and c = 0 beyond; the last difference is the
+// exact result itself). Both give the same double, a zero as +0.
+template <bool F>
+KALU7_ELEM_INLINE double exact_one_minus(double c, double x) {
+  if constexpr (F) {
+    return __builtin_fma(-c, x, 1.0);
+  } else {
+    const dd xs = split(x);
+    const double v = (1.0 - c * xs.hi) - c * xs.lo;
+#if defined(KALU7_ELEM_CHECK_PRODUCTS)
+    if (bits_of(v) != bits_of(__builtin_fma(-c, x, 1.0))) product_mismatch(c, x);
+#endif
+    return v;
+  }
+}
+
+template <bool F>
+KALU7_ELEM_INLINE bool atan_large_fast(double ax, double* out) {
+  constexpr u64 ONE = 0x3ff0000000000000u, SLOTS = 7 * 256;
+  const u64 slot = (bits_of(ax) - ONE) >> 44;
+  const int i = ATAN_RECIP_I64[slot < SLOTS ? slot : SLOTS];
   const double c = i * (1.0 / 64.0);
-  const dd xs = split(ax);
-  const dd num = two_sum(1.0 - c * xs.hi, -(c * xs.lo));
+  const double num = exact_one_minus<F>(c, ax);
   const dd den = fast_two_sum(ax, c);  // ax > 1 >= c
   const double r = 1.0 / den.hi;
-  const double th = num.hi * r;
-  const dd p = two_prod(th, den.hi);
-  const double tl = (((num.hi - p.hi) - p.lo) + (num.lo - th * den.lo)) * r;
+  const double th = num * r;
+  const dd p = mul_exact<F>(th, den.hi);
+  const double tl = (((num - p.hi) - p.lo) - th * den.lo) * r;
   // y < pi/2: the bound 2^-64 |y| is below the constant 2^-63.
   return atan_t_finish(PIO2_MINUS_ATAN_I64[i].hi, PIO2_MINUS_ATAN_I64[i].lo, -1.0, th, tl, 0x1p-63, out);
 }
 
 // Second phase and accurate path of the arc tangent core, given qh (the
-// fast path's index comes from it). Out of line: roughly 1 call in 1000 gets here.
+// fast path's index comes from it). Shared by both paths, out of line:
+// roughly 1 call in 1000 gets here.
 __attribute__((noinline)) double angle_slow(const atan_args& a, double qh) {
-  const int i = nearest_64th(qh);
+  const int i = nearest_64th_of(qh).i;
   double y;
   if (atan_dd(a, i, &y)) return y;
   return atan_accurate_dd(i, a);
 }
 
-// The angle B + sb atan(n/d), given q = n/d.
-inline double angle_q(const atan_args& a, dd q) {
+// The angle B + sb atan(n/d).
+template <bool F>
+KALU7_ELEM_INLINE double angle(const atan_args& a) {
+  const dd q = quotient<F>(a);
   double y;
-  if (atan_fast(q.hi, q.lo, a.bh, a.bl, a.sb, &y)) return y;
+  if (atan_fast<F>(q.hi, q.lo, a.bh, a.bl, a.sb, &y)) return y;
   return angle_slow(a, q.hi);
 }
-
-inline double angle(const atan_args& a) { return angle_q(a, quotient(a)); }
 
 // 2^e <= v < 2^(e+1) for a finite v > 0.
 int exponent_of(double v) {
@@ -345,7 +417,8 @@ double scale2(double v, int k) {
 //     result is the neighbour nearer zero, not the even one. Q is formed
 //     exactly enough to see this: qs = RN(ys/xs) with ys, xs the arguments
 //     scaled to [1, 2), and the sign of the exact remainder ys - qs xs.
-double atan2_tiny_ratio(double ay, double ax) {
+// Shared by both paths, out of line.
+__attribute__((noinline)) double atan2_tiny_ratio(double ay, double ax) {
   const double q = ay / ax;
   if (q > 0x1p-1022) return q;
   const int ey = exponent_of(ay), ex = exponent_of(ax);
@@ -364,36 +437,89 @@ double atan2_tiny_ratio(double ay, double ax) {
   return n * 0x1p-1074;
 }
 
-}  // namespace
-}  // namespace kalu7_elem
-
-using namespace kalu7_elem;
-
-extern "C" {
-
-double cr_atan(double x) {
+// Second phase and accurate path of acos: acos x = atan2(s, x) with
+// s = sqrt(1 - x^2), through the arc tangent core. Shared by both paths, out
+// of line.
+__attribute__((noinline)) double acos_slow(double x) {
   const double ax = fabs_(x);
   double y;
-  if (!(ax < 0x1p53)) {
-    if (ax != ax) return x + x;
+  // v = 1 - x^2 = (1 - |x|)(1 + |x|) as a double-double, within 2^-105 |v|.
+  dd v;
+  if (ax >= 0.5) {
+    const double a = 1.0 - ax;  // exact (Sterbenz)
+    const dd b = two_sum(1.0, ax);
+    const dd p = two_prod(a, b.hi);
+    v = fast_two_sum(p.hi, p.lo + a * b.lo);
+  } else {
+    const dd p = two_prod(ax, ax);
+    const dd h = two_sum(1.0, -p.hi);
+    v = fast_two_sum(h.hi, h.lo - p.lo);
+  }
+  // s = sqrt(v) as a double-double: sh = RN(sqrt(vh)), and one Newton
+  // correction from the exact residual vh - sh^2 (Sterbenz for vh - q.hi);
+  // within 2^-104 |s|.
+  const double sh = std::sqrt(v.hi);
+  const dd q = two_prod(sh, sh);
+  const double sl = (((v.hi - q.hi) - q.lo) + v.lo) / (2.0 * sh);
+  atan_args a;
+  if (sh <= ax) {
+    a = x > 0 ? atan_args{sh, sl, ax, 0.0, 0.0, 0.0, nullptr, 1.0}
+              : atan_args{sh, sl, ax, 0.0, PI.hi, PI.lo, &PI_MP, -1.0};
+  } else {
+    a = atan_args{ax, 0.0, sh, sl, PIO2.hi, PIO2.lo, &PIO2_MP, x > 0 ? -1.0 : 1.0};
+  }
+  const int i = nearest_64th_of(quotient<false>(a).hi).i;
+  if (atan_dd(a, i, &y)) return y;
+  // Accurate path: s to 256 bits by two Newton steps from sh + sl (each
+  // doubles the number of correct bits: 104, 208, then the working precision).
+  const mp one = mp_from_double<NA>(1.0);
+  const mp xm = mp_from_double<NA>(ax);
+  const mp vm = mp_mul(mp_sub(one, xm), mp_add(one, xm));
+  mp s = mp_add(mp_from_double<NA>(sh), mp_from_double<NA>(sl));
+  for (int step = 0; step < 2; ++step) {
+    const mp corr = mp_mul(mp_sub(vm, mp_mul(s, s)), mp_recip(mp_ldexp(s, 1)));
+    s = mp_add(s, corr);
+  }
+  if (sh <= ax) return atan_accurate(s, xm, i, a);
+  return atan_accurate(xm, s, i, a);
+}
+
+// Second phase and accurate path of atan |x|, 2^-27 <= |x| < 2^53: shared
+// by both paths, out of line.
+__attribute__((noinline)) double atan_slow(double ax) {
+  if (ax <= 1.0) return angle_slow({ax, 0.0, 1.0, 0.0, 0.0, 0.0, nullptr, 1.0}, ax);
+  return angle_slow({1.0, 0.0, ax, 0.0, PIO2.hi, PIO2.lo, &PIO2_MP, -1.0}, 1.0 / ax);
+}
+
+template <bool F>
+KALU7_ELEM_INLINE double atan_body(double x) {
+  // The ranges by the bits of |x| (one unsigned comparison each).
+  constexpr u64 SIGN = u64{1} << 63, TINY = 0x3e40000000000000u /* 2^-27 */, ONE = 0x3ff0000000000000u,
+                BIG = 0x4340000000000000u /* 2^53 */, INF = 0x7ff0000000000000u;
+  const u64 u = bits_of(x) & ~SIGN;
+  const double ax = double_of(u);
+  double y;
+  if (u - TINY <= ONE - TINY) {  // 2^-27 <= |x| <= 1
+    if (!atan_small_fast<F>(ax, &y)) y = atan_slow(ax);
+  } else if (u - (ONE + 1) < BIG - (ONE + 1)) {  // 1 < |x| < 2^53
+    if (!atan_large_fast<F>(ax, &y)) y = atan_slow(ax);
+  } else if (u < TINY) {
+    // atan x = x (1 - e), 0 < e < x^2/3 < 2^-55.5: rounds to x (the
+    // neighbours of x lie at least 2^-54 |x| away).
+    return x;
+  } else if (u > INF) {
+    return x + x;  // NaN
+  } else {
     // |x| >= 2^53: pi/2 - atan x = atan(1/|x|) < 2^-53, while pi/2 lies
     // 0.276 ulp above RN(pi/2) and the midpoint below is 0.5 ulp away: the
     // result is RN(pi/2). Infinities included.
     y = PIO2.hi;
-  } else if (ax < 0x1p-27) {
-    // atan x = x (1 - e), 0 < e < x^2/3 < 2^-55.5: rounds to x (the
-    // neighbours of x lie at least 2^-54 |x| away).
-    return x;
-  } else if (ax <= 1.0) {
-    if (!atan_small_fast(ax, &y)) y = angle_slow({ax, 0.0, 1.0, 0.0, 0.0, 0.0, nullptr, 1.0}, ax);
-  } else {
-    const double r0 = 1.0 / ax;
-    if (!atan_large_fast(ax, r0, &y)) y = angle_slow({1.0, 0.0, ax, 0.0, PIO2.hi, PIO2.lo, &PIO2_MP, -1.0}, r0);
   }
-  return x < 0 ? -y : y;
+  return double_of(bits_of(y) | (bits_of(x) & SIGN));  // y >= 0
 }
 
-double cr_atan2(double y, double x) {
+template <bool F>
+KALU7_ELEM_INLINE double atan2_body(double y, double x) {
   if (x != x || y != y) return x + y;
   const double ax = fabs_(x), ay = fabs_(y);
   const bool xneg = (bits_of(x) >> 63) != 0;
@@ -428,82 +554,84 @@ double cr_atan2(double y, double x) {
       const int e = ex > ey ? ex : ey;
       const double sx = scale2(ax, -e), sy = scale2(ay, -e);
       if (sy <= sx) {
-        r = xneg ? angle({sy, 0.0, sx, 0.0, PI.hi, PI.lo, &PI_MP, -1.0})
-                 : angle({sy, 0.0, sx, 0.0, 0.0, 0.0, nullptr, 1.0});
+        r = xneg ? angle<F>({sy, 0.0, sx, 0.0, PI.hi, PI.lo, &PI_MP, -1.0})
+                 : angle<F>({sy, 0.0, sx, 0.0, 0.0, 0.0, nullptr, 1.0});
       } else {
-        r = angle({sx, 0.0, sy, 0.0, PIO2.hi, PIO2.lo, &PIO2_MP, xneg ? 1.0 : -1.0});
+        r = angle<F>({sx, 0.0, sy, 0.0, PIO2.hi, PIO2.lo, &PIO2_MP, xneg ? 1.0 : -1.0});
       }
     }
   }
   return yneg ? -r : r;
 }
 
-double cr_acos(double x) {
-  const double ax = fabs_(x);
-  if (!(ax <= 1.0)) {
-    if (ax != ax) return x + x;
-    return std::numeric_limits<double>::quiet_NaN();
-  }
-  if (ax == 1.0) return x > 0 ? 0.0 : PI.hi;
-  // acos x = pi/2 - x - O(x^3): for |x| < 2^-55 (below 2^-3 ulp of pi/2)
-  // the result is RN(pi/2), which lies 0.276 ulp below pi/2.
-  if (ax < 0x1p-55) return PIO2.hi;
+// The factor sb of acos's fast path for |x| <= 1/2, and the angle B and
+// factor sb for |x| > 1/2, by the sign of x (chosen without a branch):
+// acos x = pi/2 -+ asin |x|, and acos x = 2 asin t or pi - 2 asin t.
+constexpr double ACOS_INNER[2] = {-1.0, 1.0};
+constexpr double ACOS_OUTER[2][3] = {{0.0, 0.0, 2.0}, {PI.hi, PI.lo, -2.0}};
+
+template <bool F>
+KALU7_ELEM_INLINE double acos_body(double x) {
+  constexpr u64 SIGN = u64{1} << 63, TINY = 0x3c80000000000000u /* 2^-55 */,
+                HALF = 0x3fe0000000000000u, ONE = 0x3ff0000000000000u, INF = 0x7ff0000000000000u;
+  const u64 u = bits_of(x) & ~SIGN;
+  const int neg = static_cast<int>(bits_of(x) >> 63);
+  const double ax = double_of(u);
   double y;
   // Fast path: acos x = pi/2 -+ asin|x| for |x| <= 1/2; beyond,
   // acos x = 2 asin t or pi - 2 asin t with t = sqrt((1 - |x|)/2) <= 1/2.
   // (1 - |x|)/2 is exact (Sterbenz, then a halving of a number >= 2^-54), so
   // t = th + tl with th = RN(sqrt) and tl from the exact residual, within
   // 2^-105 |t|.
-  if (ax <= 0.5) {
-    if (asin_fast(ax, 0.0, PIO2.hi, PIO2.lo, x > 0 ? -1.0 : 1.0, &y)) return y;
-  } else {
+  if (u - TINY <= HALF - TINY) {  // 2^-55 <= |x| <= 1/2
+    // |y| <= pi/2 + asin(1/2) < 2.1 <= 2 |y|
+    if (asin_fast<F, false>(ax, 0.0, PIO2.hi, PIO2.lo, ACOS_INNER[neg], 2.1, &y)) return y;
+  } else if (u - (HALF + 1) < ONE - (HALF + 1)) {  // 1/2 < |x| < 1
     const double w = (1.0 - ax) * 0.5;
+    if (!(w >= 0.0)) __builtin_unreachable();  // no errno branch for the square root
     const double th = std::sqrt(w);  // IEEE: correctly rounded everywhere
-    const dd p = two_prod(th, th);
+    const dd p = mul_exact<F>(th, th);  // th >= 2^-27
     const double tl = ((w - p.hi) - p.lo) / (2.0 * th);
-    if (x > 0 ? asin_fast(th, tl, 0.0, 0.0, 2.0, &y) : asin_fast(th, tl, PI.hi, PI.lo, -2.0, &y)) return y;
-  }
-  // Second phase and accurate path: acos x = atan2(s, x) with
-  // s = sqrt(1 - x^2), through the arc tangent core.
-  // v = 1 - x^2 = (1 - |x|)(1 + |x|) as a double-double, within 2^-105 |v|.
-  dd v;
-  if (ax >= 0.5) {
-    const double a = 1.0 - ax;  // exact (Sterbenz)
-    const dd b = two_sum(1.0, ax);
-    const dd p = two_prod(a, b.hi);
-    v = fast_two_sum(p.hi, p.lo + a * b.lo);
+    const double* b = ACOS_OUTER[neg];
+    // |y| <= B + 2 asin t <= B + 2.1 t (t <= 1/2), within a factor 2 of |y|
+    if (asin_fast<F, true>(th, tl, b[0], b[1], b[2], b[0] + 2.1 * th, &y)) return y;
+  } else if (u < TINY) {
+    // acos x = pi/2 - x - O(x^3): for |x| < 2^-55 (below 2^-3 ulp of pi/2)
+    // the result is RN(pi/2), which lies 0.276 ulp below pi/2.
+    return PIO2.hi;
+  } else if (u == ONE) {
+    return neg ? PI.hi : 0.0;
+  } else if (u > INF) {
+    return x + x;  // NaN
   } else {
-    const dd p = two_prod(ax, ax);
-    const dd h = two_sum(1.0, -p.hi);
-    v = fast_two_sum(h.hi, h.lo - p.lo);
+    return std::numeric_limits<double>::quiet_NaN();  // |x| > 1
   }
-  // s = sqrt(v) as a double-double: sh = RN(sqrt(vh)), and one Newton
-  // correction from the exact residual vh - sh^2 (Sterbenz for vh - q.hi);
-  // within 2^-104 |s|.
-  const double sh = std::sqrt(v.hi);
-  const dd q = two_prod(sh, sh);
-  const double sl = (((v.hi - q.hi) - q.lo) + v.lo) / (2.0 * sh);
-  atan_args a;
-  if (sh <= ax) {
-    a = x > 0 ? atan_args{sh, sl, ax, 0.0, 0.0, 0.0, nullptr, 1.0}
-              : atan_args{sh, sl, ax, 0.0, PI.hi, PI.lo, &PI_MP, -1.0};
-  } else {
-    a = atan_args{ax, 0.0, sh, sl, PIO2.hi, PIO2.lo, &PIO2_MP, x > 0 ? -1.0 : 1.0};
-  }
-  const int i = nearest_64th(quotient(a).hi);
-  if (atan_dd(a, i, &y)) return y;
-  // Accurate path: s to 256 bits by two Newton steps from sh + sl (each
-  // doubles the number of correct bits: 104, 208, then the working precision).
-  const mp one = mp_from_double<NA>(1.0);
-  const mp xm = mp_from_double<NA>(ax);
-  const mp vm = mp_mul(mp_sub(one, xm), mp_add(one, xm));
-  mp s = mp_add(mp_from_double<NA>(sh), mp_from_double<NA>(sl));
-  for (int step = 0; step < 2; ++step) {
-    const mp corr = mp_mul(mp_sub(vm, mp_mul(s, s)), mp_recip(mp_ldexp(s, 1)));
-    s = mp_add(s, corr);
-  }
-  if (sh <= ax) return atan_accurate(s, xm, i, a);
-  return atan_accurate(xm, s, i, a);
+  return acos_slow(x);
 }
 
+}  // namespace
+
+double atan_portable(double x) { return atan_body<false>(x); }
+double atan2_portable(double y, double x) { return atan2_body<false>(y, x); }
+double acos_portable(double x) { return acos_body<false>(x); }
+KALU7_ELEM_FMA_TARGET double atan_fma(double x) { return atan_body<true>(x); }
+KALU7_ELEM_FMA_TARGET double atan2_fma(double y, double x) { return atan2_body<true>(y, x); }
+KALU7_ELEM_FMA_TARGET double acos_fma(double x) { return acos_body<true>(x); }
+
+}  // namespace kalu7_elem
+
+// The FMA path where the processor has the instruction, else the portable
+// one. Both are correctly rounded, so they cannot give different results;
+// in fact every intermediate double of the two is the same (see mul_exact).
+// (A test build that checks the products has the paths only.)
+#if !defined(KALU7_ELEM_CHECK_PRODUCTS)
+using namespace kalu7_elem;
+
+extern "C" {
+
+double cr_atan(double x) { return fma_available() ? atan_fma(x) : atan_portable(x); }
+double cr_atan2(double y, double x) { return fma_available() ? atan2_fma(y, x) : atan2_portable(y, x); }
+double cr_acos(double x) { return fma_available() ? acos_fma(x) : acos_portable(x); }
+
 }  // extern "C"
+#endif

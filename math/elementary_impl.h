@@ -5,10 +5,14 @@
  * Two kinds of arithmetic:
  *   - double-double: an unevaluated sum hi + lo of two doubles, formed with
  *     the error-free transformations of Knuth (two_sum), Dekker (fast_two_sum)
- *     and Veltkamp/Dekker (split, two_prod). No fused multiply-add anywhere:
- *     the library is built with contraction off and every product is made
- *     exact by splitting, so the results are the same on every x86-64 and with
- *     every compiler and -march setting.
+ *     and Veltkamp/Dekker (split, two_prod). The library is built with
+ *     contraction off: the compiler fuses no multiply and add. The exact
+ *     products of the fast paths come in two forms (mul_exact): Dekker's
+ *     splitting everywhere, or one fused multiply-add where the processor has
+ *     it, chosen at run time (so does one exact multiply-add, exact_one_minus
+ *     in elementary_atan.cpp, whose result is a double). Both forms give the
+ *     same doubles (see mul_exact), so the results are the same on every
+ *     x86-64 and with every compiler and -march setting.
  *   - mpf<N>: a small software float with an N-word (64N-bit) significand,
  *     for the rare arguments whose fast result cannot be proven to round
  *     correctly. Each operation truncates, with an error below 2^(2-64N)
@@ -21,6 +25,8 @@
 
 #include <cstdint>
 #include <cstring>
+
+#include "elementary_paths.h"
 
 // Every product and sum here must be rounded on its own (see the sources):
 // the same pragmas as theirs, for the inline functions of this header.
@@ -90,25 +96,94 @@ inline dd split(double a) {
   return {hi, a - hi};
 }
 
+#if defined(KALU7_ELEM_CHECK_PRODUCTS)
+// A test build of these sources only (compiled for processors with FMA): every
+// exact product formed by splitting (and exact_one_minus) is formed by FMA as
+// well, and the test's function hears of each pair whose two results differ
+// in any bit.
+void product_mismatch(double a, double b);
+inline dd check_product(double a, double b, dd r) {
+  const double e = __builtin_fma(a, b, -r.hi);
+  if (bits_of(r.lo) != bits_of(e)) product_mismatch(a, b);
+  return r;
+}
+#endif
+
 // a * b = p + e exactly (Dekker), barring overflow and underflow: |a|, |b| <
-// 2^995 and the exact product's lowest bits not below 2^-1074 (true when the
-// exponents of a and b add up to at least -969).
+// 2^995, the product finite (the exponents of a and b adding up to at most
+// 1022) and its lowest bits not below 2^-1074 (true when the exponents of a
+// and b add up to at least -969).
 inline dd two_prod(double a, double b) {
   const double p = a * b;
   const dd as = split(a);
   const dd bs = split(b);
   const double e = ((as.hi * bs.hi - p) + as.hi * bs.lo + as.lo * bs.hi) + as.lo * bs.lo;
+#if defined(KALU7_ELEM_CHECK_PRODUCTS)
+  return check_product(a, b, {p, e});
+#else
   return {p, e};
+#endif
 }
 
-// a * b = p + e exactly, with a given as its Veltkamp halves (ah, al):
-// a = ah + al, ah of at most 26 significant bits, al of at most 27 (table
-// constants are stored so, which saves splitting them at every call).
-inline dd two_prod_split(double ah, double al, double b) {
-  const double p = (ah + al) * b;
-  const dd bs = split(b);
-  const double e = ((ah * bs.hi - p) + ah * bs.lo + al * bs.hi) + al * bs.lo;
-  return {p, e};
+// ---------------------------------------------------------------------------
+// The exact product of the fast paths, in two forms: F = false by Dekker's
+// two_prod above, F = true by the processor's fused multiply-add. The F = true
+// form is for the fast paths' second copies only, compiled for processors
+// with FMA (KALU7_ELEM_FMA_TARGET) and entered only after the dispatch has
+// seen the instruction (fma_available, elementary_paths.h); every function
+// between such an entry point and mul_exact is inlined (KALU7_ELEM_INLINE),
+// so that the builtin becomes the instruction and never a call.
+//
+// Both forms return the same pair of doubles, bit for bit:
+//   - p = RN(a b) is the same multiplication in both;
+//   - with FMA, e = RN(a b - p), and a b - p is a double whenever p is finite
+//     and the exact product's lowest bit lies at or above 2^-1074, so e is
+//     that exact difference; Dekker's e is the same exact difference under
+//     two_prod's own conditions (|a|, |b| < 2^995, exponents of a and b adding
+//     up to at least -969 and at most 1022), which are stricter. Every call meets them: each caller
+//     states the range of its operands, and each of the fast paths' proofs of
+//     correct rounding already needs the exact product;
+//   - a zero e is +0 in both: fma(a, b, -p) is an exact zero sum of two
+//     terms of opposite signs (a b = p, or both zeros with the sign of a b),
+//     +0 when rounding to nearest; Dekker's sum of four terms gives -0 only if
+//     its first term, hi(a) hi(b) - p, is -0, which needs hi(a) hi(b) = -0 and
+//     p = +0. But hi(a) hi(b) is zero only when a or b is (the high half of a
+//     nonzero double in range is nonzero), and split keeps a zero's sign, so
+//     hi(a) hi(b) and p are then zeros of the same sign.
+// The results of the two paths therefore cannot differ: not only are both
+// correctly rounded, every intermediate double is the same. The tests run
+// both paths on millions of arguments and compare them bit for bit.
+//
+// mul_exact_split(a, ah, al, b): the same for a table constant a stored
+// with its Veltkamp halves, a = ah + al (each table's rows are checked so
+// at compile time); Dekker's form then splits only b.
+
+#define KALU7_ELEM_INLINE inline __attribute__((always_inline))
+
+template <bool F>
+KALU7_ELEM_INLINE dd mul_exact(double a, double b) {
+  if constexpr (F) {
+    const double p = a * b;
+    return {p, __builtin_fma(a, b, -p)};
+  } else {
+    return two_prod(a, b);
+  }
+}
+
+template <bool F>
+KALU7_ELEM_INLINE dd mul_exact_split(double a, double ah, double al, double b) {
+  if constexpr (F) {
+    return mul_exact<true>(a, b);
+  } else {
+    const double p = a * b;
+    const dd bs = split(b);
+    const double e = ((ah * bs.hi - p) + ah * bs.lo + al * bs.hi) + al * bs.lo;
+#if defined(KALU7_ELEM_CHECK_PRODUCTS)
+    return check_product(a, b, {p, e});
+#else
+    return {p, e};
+#endif
+  }
 }
 
 // Double-double sum and product, for the second phases. For operands given

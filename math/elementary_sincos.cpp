@@ -5,12 +5,13 @@
 //      within rounding), r as a double-double rh + rl. Up to |x| < 1600 the
 //      reduction is Cody-Waite with pi/128 in three pieces; beyond, it is
 //      Payne-Hanek on the bits of 2/pi with 64-bit integer arithmetic.
-//   2. With k = 64q + j (0 <= j < 64), sin x and cos x are +-sin(j pi/128 + r)
-//      or +-cos(j pi/128 + r), chosen by the quadrant q. Both have the form
+//   2. sin x = sin(a + r) and cos x = sin(a + pi/2 + r), a = k pi/128; both
+//      have the form
 //          y = A cos r + B sin r
-//      with (A, B) = (sin a, cos a) or (cos a, -sin a), a = j pi/128, read from
-//      a table of double-doubles; cos r - 1 and sin r - r are short Taylor
-//      polynomials evaluated in double.
+//      with (A, B) = (sin a, cos a) for the sine and the row 64 further on for
+//      the cosine, read from a table of double-doubles over the whole turn
+//      (no quadrant logic, no branch on the argument's quadrant); cos r - 1
+//      and sin r - r are short Taylor polynomials evaluated in double.
 //   3. A rounding test: the result is returned when the error bound (2^-62
 //      relative) proves that it rounds correctly; about 1 call in 330 fails.
 // Second phase, for those: the same formula with every term in
@@ -38,19 +39,16 @@
 #include "elementary_tables.h"
 #include "fp_check.h"
 
-#include <cfloat>
-
 namespace kalu7_elem {
 namespace {
 
 // Taylor coefficients, each rounded to nearest by the compiler's IEEE
-// division: sin r = r + r*z*(S3 + z*(S5 + z*(S7 + z*S9))) + O(r^11), and
+// division: sin r = r + r*z*(S3 + z*(S5 + z*S7)) + O(r^9), and
 // cos r = 1 + z*(C2 + z*(C4 + z*(C6 + z*C8))) + O(r^10), z = r^2. For
-// |r| <= 0.0123 the omitted terms are below 2^-88 |r| and 2^-85.
+// |r| <= 0.0123 the omitted terms are below 2^-69.2 |r| and 2^-85.
 constexpr double S3 = -1.0 / 6.0;
 constexpr double S5 = 1.0 / 120.0;
 constexpr double S7 = -1.0 / 5040.0;
-constexpr double S9 = 1.0 / 362880.0;
 constexpr double C2 = -0.5;
 constexpr double C4 = 1.0 / 24.0;
 constexpr double C6 = -1.0 / 720.0;
@@ -108,21 +106,40 @@ inline void decompose(double ax, u64* m, int* e) {
 // Payne-Hanek for the fast path, |x| >= CW_LIMIT: x * 128/pi = x * (2/pi) * 64
 // is formed as m * 2^(e+6) times four words of 2/pi, the first word chosen so
 // that every earlier word only adds multiples of 2^8 (which do not change
-// k mod 256). The product's binary point then sits at bit b, 184 < b <= 248,
-// so the words after the fourth add less than 2^53 * 2^-b < 2^-131 to the
-// fraction. Of the fraction, 128 bits are kept: f is exact to 2^-127, and
+// k mod 256). The product's binary point then sits at bit b, 184 < b <= 248
+// (b <= 292 for x < 2^55, where the first word is word 0), so the words after
+// the fourth add less than 2^53 * 2^-b < 2^-131 to the fraction. Of the fraction, 128 bits are kept: f is exact to 2^-127, and
 // r = f * pi/128 to 2^-132 absolute plus 2^-103 relative.
-fast_reduced reduce_payne_hanek_fast(double ax) {
-  u64 m;
-  int e;
-  decompose(ax, &m, &e);
-  const int ep = e + 6;
-  const int i0 = ep >= 8 ? (ep - 8) / 64 : 0;
-  u64 p[5];
-  mul_two_over_pi<4>(m, i0, p);
-  const int b = 64 * (i0 + 4) - ep;
-  unsigned k = static_cast<unsigned>(window64(p, 5, b) & 0xff);
-  u128 f = (static_cast<u128>(window64(p, 5, b - 64)) << 64) | window64(p, 5, b - 128);
+template <bool F>
+KALU7_ELEM_INLINE fast_reduced reduce_payne_hanek_fast(double ax) {
+  // ax = m 2^e, a normal number (ax >= 1600).
+  const u64 u = bits_of(ax);
+  const u64 m = (u & ((u64{1} << 52) - 1)) | (u64{1} << 52);
+  const int ep = static_cast<int>(u >> 52) - 1075 + 6;  // >= -36
+  const int i0 = ep >= 8 ? (ep - 8) >> 6 : 0;
+  // m times words i0 .. i0 + 3 of 2/pi: five words p[0..4], least first,
+  // and a zero word above them.
+  u64 p[6];
+  u128 t = static_cast<u128>(m) * TWO_OVER_PI[i0 + 3];
+  p[0] = static_cast<u64>(t);
+  t = static_cast<u128>(m) * TWO_OVER_PI[i0 + 2] + (t >> 64);
+  p[1] = static_cast<u64>(t);
+  t = static_cast<u128>(m) * TWO_OVER_PI[i0 + 1] + (t >> 64);
+  p[2] = static_cast<u64>(t);
+  t = static_cast<u128>(m) * TWO_OVER_PI[i0] + (t >> 64);
+  p[3] = static_cast<u64>(t);
+  p[4] = static_cast<u64>(t >> 64);
+  p[5] = 0;
+  // The binary point at bit b = 64 (i0 + 4) - ep, in (184, 292]: the
+  // fraction's 128 bits start at bit s = b - 128, in (56, 164], that is in
+  // word w = s / 64 <= 2 at bit sh = s % 64; k mod 256 is the byte at bit b.
+  const int s = 64 * i0 + 128 - ep;
+  const int w = s >> 6, sh = s & 63;
+  auto bits64 = [&](int j) {  // bits [64 j + s, 64 j + s + 64) of the product
+    return static_cast<u64>(((static_cast<u128>(p[w + j + 1]) << 64) | p[w + j]) >> sh);
+  };
+  unsigned k = static_cast<unsigned>(bits64(2) & 0xff);  // w + 3 <= 5
+  u128 f = (static_cast<u128>(bits64(1)) << 64) | bits64(0);
   bool neg = false;
   if (f >> 127) {  // fraction >= 1/2: round k up, f becomes f - 1
     k = (k + 1) & 0xff;
@@ -135,10 +152,13 @@ fast_reduced reduce_payne_hanek_fast(double ax) {
   const u64 fhi = static_cast<u64>(f >> 64), flo = static_cast<u64>(f);
   const int lz = fhi ? clz64(fhi) : 64 + clz64(flo);
   const u128 fn = f << lz;
-  const double fh = static_cast<double>(static_cast<u64>(fn >> 75)) * pow2(-53 - lz);
+  // (53-bit integers, converted as signed: one instruction each)
+  const double fh = static_cast<double>(static_cast<std::int64_t>(fn >> 75)) * pow2(-53 - lz);
   const double fl =
-      static_cast<double>(static_cast<u64>(fn >> 22) & ((u64{1} << 53) - 1)) * pow2(-106 - lz);
-  const dd p0 = two_prod(fh, PIO128.hi);
+      static_cast<double>(static_cast<std::int64_t>(static_cast<u64>(fn >> 22) & ((u64{1} << 53) - 1))) *
+      pow2(-106 - lz);
+  // fh in [2^-64, 1/2] (see above), PIO128.hi about 2^-5.35
+  const dd p0 = mul_exact<F>(fh, PIO128.hi);
   const double plo = p0.lo + (fh * PIO128.lo + fl * PIO128.hi);
   const dd r = fast_two_sum(p0.hi, plo);
   fast_reduced out;
@@ -148,40 +168,55 @@ fast_reduced reduce_payne_hanek_fast(double ax) {
   return out;
 }
 
-// The fast reduction of any finite x with |x| >= 2^-27.
-//
-// Cody-Waite, |x| < CW_LIMIT: k = round(x * 128/pi), so |k| < 2^16.
+// The reduction of the arguments |x| >= CW_LIMIT, out of line: one copy per
+// path, the FMA one compiled for FMA like the paths' entry points.
+template <bool F>
+KALU7_ELEM_INLINE fast_reduced reduce_huge_body(double x) {
+  fast_reduced r = reduce_payne_hanek_fast<F>(fabs_(x));
+  if (x < 0) {
+    r.rh = -r.rh;
+    r.rl = -r.rl;
+    r.k = (256 - r.k) & 0xff;
+  }
+  return r;
+}
+
+__attribute__((noinline)) fast_reduced reduce_huge_portable(double x) { return reduce_huge_body<false>(x); }
+KALU7_ELEM_FMA_TARGET __attribute__((noinline)) fast_reduced reduce_huge_fma(double x) {
+  return reduce_huge_body<true>(x);
+}
+
+template <bool F>
+KALU7_ELEM_INLINE fast_reduced reduce_huge(double x) {
+  if constexpr (F) {
+    return reduce_huge_fma(x);
+  } else {
+    return reduce_huge_portable(x);
+  }
+}
+
+// Cody-Waite, for 2^-27 <= |x| < CW_LIMIT: k = round(x * 128/pi), so
+// |k| < 2^16, read from the low bits of the rounding sum (|t| < 2^51).
 //   r1 = x - k*C1 is exact: k*C1 is exact (16 + 37 bits) and a multiple of
 //        2^-42, and |r1| <= 2^-7.3 is a multiple of ulp(x) >= 2^-60, so it
 //        needs at most 53 bits (k = 0 gives r1 = x).
-//   r1 - k*C2 is formed exactly by two_sum (k*C2 exact), k*C3 exactly by
-//   two_prod; the remaining sum of four terms is rounded to a double-double,
-//   with an error below 2^-104 |r| + 2^-150.
+//   r1 - k*C2 is formed exactly by two_sum (k*C2 exact, C2 having 37 bits);
+//   k*C3 (below 2^-66.3) is rounded, off by less than 2^-120, and subtracted
+//   from the low part (off by less than 2^-106 |r| + 2^-119), and the last
+//   two_sum is exact.
 //   The pieces leave pi/128 - C1 - C2 - C3 < 2^-136, so k times it is below
-//   2^-120: r is within 2^-120 + 2^-104 |r| of x - k pi/128.
-fast_reduced reduce_fast(double x) {
-  const double ax = fabs_(x);
-  if (ax >= CW_LIMIT) {
-    fast_reduced r = reduce_payne_hanek_fast(ax);
-    if (x < 0) {
-      r.rh = -r.rh;
-      r.rl = -r.rl;
-      r.k = (256 - r.k) & 0xff;
-    }
-    return r;
-  }
+//   2^-120: r is within 2^-104 |r| + 2^-118 of x - k pi/128.
+KALU7_ELEM_INLINE fast_reduced reduce_cody_waite(double x) {
   const double t = x * INV_PIO128;
-  const double kd = (t + 0x1.8p52) - 0x1.8p52;  // nearest integer, |t| < 2^16
+  const double b = t + 0x1.8p52;
+  const double kd = b - 0x1.8p52;  // nearest integer
   const double r1 = x - kd * PIO128_C1;
-  const dd r2 = two_sum(r1, -(kd * PIO128_C2));
-  const dd p3 = two_prod(kd, PIO128_C3);
-  const dd s = two_sum(r2.hi, -p3.hi);
-  const double lo = s.lo + (r2.lo - p3.lo);
-  const dd r = fast_two_sum(s.hi, lo);
+  const dd s = two_sum(r1, -(kd * PIO128_C2));
+  const dd r = two_sum(s.hi, s.lo - kd * PIO128_C3);
   fast_reduced out;
   out.rh = r.hi;
   out.rl = r.lo;
-  out.k = static_cast<unsigned>(static_cast<long long>(kd)) & 0xff;
+  out.k = static_cast<unsigned>(bits_of(b)) & 0xff;  // k mod 256, as two's complement
   return out;
 }
 
@@ -190,8 +225,12 @@ fast_reduced reduce_fast(double x) {
 //
 // With z = rh^2, pc ~ cos rh - 1 ~ -z/2 and ps ~ (sin rh - rh)/rh ~ -z/6,
 //   y = A + B rh + A pc + B rh ps + rl (B cos rh - A sin rh) + (A_lo, B_lo terms)
-// The leading sum ah + fl(bh*rh) is exact (two_prod, then fast_two_sum: |ah|
-// >= |bh rh| for every table entry, or ah = 0). Everything else goes into
+// The leading sum ah + fl(bh*rh) is exact (mul_exact, then fast_two_sum:
+// |ah| >= |bh rh| for every table entry, or ah = 0). The product's operands
+// lie far inside two_prod's range: |bh| <= 1 (or bh = 0) and
+// 2^-70 < |rh| < 2^-6, as k = 0 leaves r = x with |x| >= 2^-27, and no double
+// lies closer than 2^-63 pi/128 to a nonzero multiple of pi/128 (see
+// reduce_payne_hanek_fast). Everything else goes into
 // one double "low" of size about 2^-13.7 |A| + 2^-15.3 |B r| + 2 ulp(s).
 // Error, in units of u = 2^-53:
 //   pc: z rounded (1u), Horner rounding (2u) and the omitted terms (2^-85):
@@ -199,16 +238,18 @@ fast_reduced reduce_fast(double x) {
 //   B rh ps: formed as fl(bh*rh) * ps with ps off by 4u: 6u * 2^-15.3 |B r|;
 //   rl term: its linearisation drops rl * r^2 * |A| / 6, below 2^-73 |y|;
 //   the sum "low": 6 additions, each off by u * |low|: 2^-63.8 |A| at most;
+//   the sine's truncated Taylor series: 2^-69.2 |B r|;
 //   the table entries are within 2^-106 relative, r within 2^-104 |r| +
-//   2^-120 (Cody-Waite) or 2^-103 |r| + 2^-132 (Payne-Hanek).
-// Altogether below 2^-63.2 |A| + 2^-65.7 |B r| + 2^-119. With |A| <= 2|s| and
+//   2^-118 (Cody-Waite) or 2^-103 |r| + 2^-132 (Payne-Hanek).
+// Altogether below 2^-63.2 |A| + 2^-65.5 |B r| + 2^-117. With |A| <= 2|s| and
 // |B r| <= 1.01 |s| for every table row (|s| >= 0.0122 unless A = 0), and
 // |r| >= 2^-40 when A = 0 (the caller checks), this is below 2^-62 |s|.
-bool eval_fast(double ah, double al, double bh, double bl, double rh, double rl, double* out) {
+template <bool F>
+KALU7_ELEM_INLINE bool eval_fast(double ah, double al, double bh, double bl, double rh, double rl, double* out) {
   const double z = rh * rh;
-  const double ps = z * (S3 + z * (S5 + z * (S7 + z * S9)));
+  const double ps = z * (S3 + z * (S5 + z * S7));
   const double pc = z * (C2 + z * (C4 + z * (C6 + z * C8)));
-  const dd p = two_prod(bh, rh);
+  const dd p = mul_exact<F>(bh, rh);
   const dd s = fast_two_sum(ah, p.hi);
   const double lin = rl * ((bh + bh * pc) - ah * rh);
   const double low = s.lo + (p.lo + (al + (bl * rh + (lin + (p.hi * ps + ah * pc)))));
@@ -225,8 +266,9 @@ bool eval_fast(double ah, double al, double bh, double bl, double rh, double rl,
 // and dd_mul adds at most 2^-103 of its operands (see elementary_impl.h);
 // with |A| <= 2|y| and |B r| <= 1.01|y| the sum is within 2^-100 |y| of A cos r
 // + B sin r for the given r. The reduction's error adds up to 2^-103 |y| and
-// 2^-120 absolute. The bound used, 2^-97 |y| + 2^-118, covers both with room.
-bool eval_dd(double ah, double al, double bh, double bl, double rh, double rl, double* out) {
+// 2^-118 absolute. The bound used, 2^-97 |y| + 2^-116, covers both with room.
+// Shared by both paths, out of line (about 1 call in 330 gets here).
+__attribute__((noinline)) bool eval_dd(double ah, double al, double bh, double bl, double rh, double rl, double* out) {
   const dd r = {rh, rl};
   const dd p = two_prod(rh, rh);
   const dd z = fast_two_sum(p.hi, p.lo + 2.0 * rh * rl);
@@ -239,31 +281,22 @@ bool eval_dd(double ah, double al, double bh, double bl, double rh, double rl, d
   const dd cos_tail = dd_mul(z, cz);             // cos r - 1
   const dd a = {ah, al}, b = {bh, bl};
   const dd y = dd_add(dd_add(a, dd_mul(b, r)), dd_add(dd_mul(a, cos_tail), dd_mul(b, sin_tail)));
-  return round_test(y.hi, y.lo, 0x1p-97 * fabs_(y.hi) + 0x1p-118, out);
+  return round_test(y.hi, y.lo, 0x1p-97 * fabs_(y.hi) + 0x1p-116, out);
 }
 
 // Evaluates sin x (want_cos = false) or cos x from the fast reduction;
 // returns false when the accurate path is needed.
-bool sincos_fast(const fast_reduced& r, bool want_cos, double* out) {
-  unsigned k = r.k;
-  if (want_cos) k = (k + 64) & 0xff;  // cos x = sin(x + pi/2)
-  const unsigned q = k >> 6, j = k & 63;
-  const double* t = SINCOS_PIO128[j];
-  // sin(a + r) = sin a cos r + cos a sin r; cos(a + r) = cos a cos r - sin a sin r
-  double ah, al, bh, bl;
-  if ((q & 1) == 0) {
-    ah = t[0], al = t[1], bh = t[2], bl = t[3];
-  } else {
-    ah = t[2], al = t[3], bh = -t[0], bl = -t[1];
-  }
+template <bool F>
+KALU7_ELEM_INLINE bool sincos_fast(const fast_reduced& r, bool want_cos, double* out) {
+  // sin(a + r) = sin a cos r + cos a sin r, a = k pi/128, and
+  // cos x = sin(x + pi/2): the row 64 further on.
+  const double* t = SINCOS_K256[(r.k + (want_cos ? 64 : 0)) & 0xff];
+  const double ah = t[0], al = t[1], bh = t[2], bl = t[3];
   // With A = 0 the result is +-sin r: its relative error is that of r, which
   // the reductions bound only in absolute terms; a tiny r goes to the
   // accurate path (about 1 call in 2^33 for uniform arguments).
   if (ah == 0 && fabs_(r.rh) < 0x1p-40) return false;
-  double y;
-  if (!eval_fast(ah, al, bh, bl, r.rh, r.rl, &y) && !eval_dd(ah, al, bh, bl, r.rh, r.rl, &y)) return false;
-  *out = (q & 2) ? -y : y;
-  return true;
+  return eval_fast<F>(ah, al, bh, bl, r.rh, r.rl, out) || eval_dd(ah, al, bh, bl, r.rh, r.rl, out);
 }
 
 // ---------------------------------------------------------------------------
@@ -343,8 +376,9 @@ mp series(const mp& r, bool odd) {
   return sum;
 }
 
-// sin x (shift 0) or cos x (shift 1) on the accurate path.
-double sincos_accurate(double x, int shift) {
+// sin x (shift 0) or cos x (shift 1) on the accurate path: shared by both
+// paths, out of line.
+__attribute__((noinline)) double sincos_accurate(double x, int shift) {
   mp r;
   const int q = (reduce_accurate(x, &r) + shift) & 3;
   const mp v = series(r, (q & 1) == 0);
@@ -363,51 +397,105 @@ constexpr double SIN_TINY = 0x1p-26;
 // 1 - 2^-53: the correctly rounded result is 1.
 constexpr double COS_TINY = 0x1p-27;
 
+// The ranges by the bits of |x|, one unsigned comparison for the common one.
+constexpr u64 SIGN_BIT = u64{1} << 63;
+constexpr u64 SIN_TINY_BITS = __builtin_bit_cast(u64, SIN_TINY);
+constexpr u64 COS_TINY_BITS = __builtin_bit_cast(u64, COS_TINY);
+constexpr u64 CW_LIMIT_BITS = __builtin_bit_cast(u64, CW_LIMIT);
+constexpr u64 INF_BITS = 0x7ff0000000000000u;
+
+template <bool F>
+KALU7_ELEM_INLINE double sin_body(double x) {
+  const u64 u = bits_of(x) & ~SIGN_BIT;
+  fast_reduced r;
+  if (u - SIN_TINY_BITS < CW_LIMIT_BITS - SIN_TINY_BITS) {
+    r = reduce_cody_waite(x);
+  } else if (u < SIN_TINY_BITS) {
+    return x;
+  } else if (u >= INF_BITS) {
+    return x - x;  // NaN stays NaN; sin(+-inf) = NaN
+  } else {
+    r = reduce_huge<F>(x);
+  }
+  double y;
+  if (sincos_fast<F>(r, false, &y)) return y;
+  return sin_accurate(x);
+}
+
+template <bool F>
+KALU7_ELEM_INLINE double cos_body(double x) {
+  const u64 u = bits_of(x) & ~SIGN_BIT;
+  fast_reduced r;
+  if (u - COS_TINY_BITS < CW_LIMIT_BITS - COS_TINY_BITS) {
+    r = reduce_cody_waite(x);
+  } else if (u < COS_TINY_BITS) {
+    return 1.0;
+  } else if (u >= INF_BITS) {
+    return x - x;
+  } else {
+    r = reduce_huge<F>(x);
+  }
+  double y;
+  if (sincos_fast<F>(r, true, &y)) return y;
+  return cos_accurate(x);
+}
+
+template <bool F>
+KALU7_ELEM_INLINE void sincos_body(double x, double* s, double* c) {
+  const u64 u = bits_of(x) & ~SIGN_BIT;
+  fast_reduced r;
+  if (u - COS_TINY_BITS < CW_LIMIT_BITS - COS_TINY_BITS) {
+    r = reduce_cody_waite(x);
+  } else if (u < COS_TINY_BITS) {
+    *s = x;
+    *c = 1.0;
+    return;
+  } else if (u >= INF_BITS) {
+    *s = x - x;
+    *c = x - x;
+    return;
+  } else {
+    r = reduce_huge<F>(x);
+  }
+  double y;
+  if (u < SIN_TINY_BITS) {
+    *s = x;
+  } else {
+    *s = sincos_fast<F>(r, false, &y) ? y : sin_accurate(x);
+  }
+  *c = sincos_fast<F>(r, true, &y) ? y : cos_accurate(x);
+}
+
 }  // namespace
+
+double sin_portable(double x) { return sin_body<false>(x); }
+double cos_portable(double x) { return cos_body<false>(x); }
+void sincos_portable(double x, double* s, double* c) { sincos_body<false>(x, s, c); }
+KALU7_ELEM_FMA_TARGET double sin_fma(double x) { return sin_body<true>(x); }
+KALU7_ELEM_FMA_TARGET double cos_fma(double x) { return cos_body<true>(x); }
+KALU7_ELEM_FMA_TARGET void sincos_fma(double x, double* s, double* c) { sincos_body<true>(x, s, c); }
+
 }  // namespace kalu7_elem
 
+// The FMA path where the processor has the instruction, else the portable
+// one. Both are correctly rounded, so they cannot give different results;
+// in fact every intermediate double of the two is the same (see mul_exact).
+// (A test build that checks the products has the paths only.)
+#if !defined(KALU7_ELEM_CHECK_PRODUCTS)
 using namespace kalu7_elem;
 
 extern "C" {
 
-double cr_sin(double x) {
-  const double ax = fabs_(x);
-  if (!(ax <= DBL_MAX)) return x - x;  // NaN stays NaN; sin(+-inf) = NaN
-  if (ax < SIN_TINY) return x;
-  double y;
-  if (sincos_fast(reduce_fast(x), false, &y)) return y;
-  return sin_accurate(x);
-}
-
-double cr_cos(double x) {
-  const double ax = fabs_(x);
-  if (!(ax <= DBL_MAX)) return x - x;
-  if (ax < COS_TINY) return 1.0;
-  double y;
-  if (sincos_fast(reduce_fast(x), true, &y)) return y;
-  return cos_accurate(x);
-}
+double cr_sin(double x) { return fma_available() ? sin_fma(x) : sin_portable(x); }
+double cr_cos(double x) { return fma_available() ? cos_fma(x) : cos_portable(x); }
 
 void cr_sincos(double x, double* s, double* c) {
-  const double ax = fabs_(x);
-  if (!(ax <= DBL_MAX)) {
-    *s = x - x;
-    *c = x - x;
-    return;
-  }
-  if (ax < COS_TINY) {
-    *s = x;
-    *c = 1.0;
-    return;
-  }
-  const fast_reduced r = reduce_fast(x);
-  double y;
-  if (ax < SIN_TINY) {
-    *s = x;
+  if (fma_available()) {
+    sincos_fma(x, s, c);
   } else {
-    *s = sincos_fast(r, false, &y) ? y : sin_accurate(x);
+    sincos_portable(x, s, c);
   }
-  *c = sincos_fast(r, true, &y) ? y : cos_accurate(x);
 }
 
 }  // extern "C"
+#endif

@@ -37,13 +37,13 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   exit 1
 }
 grep -E '^(stat::number_of_executed_units|Done)' "$build/fuzz.log" || true
-# The search must see inside giflib: the harness and the loader alone give
-# about a hundred edges, an instrumented giflib well over two hundred.
+# The search must see inside giflib: the harness, the loader and the host's
+# inspection alone give about 250 edges, with an instrumented giflib over 500.
 done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE ' "$build/fuzz.log" | tail -n 1)
 edges=$(sed -n 's/.* cov: \([0-9]*\) .*/\1/p' <<<"$done_line")
 features=$(sed -n 's/.* ft: \([0-9]*\) .*/\1/p' <<<"$done_line")
 echo "== fuzz: ${edges:-?} edges, ${features:-?} features"
-if [ "${edges:-0}" -lt 200 ]; then
+if [ "${edges:-0}" -lt 400 ]; then
   echo "== the fuzzer reached only ${edges:-no} edges: is giflib still instrumented?" >&2
   exit 1
 fi

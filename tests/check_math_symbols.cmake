@@ -18,3 +18,10 @@ message(STATUS "undefined symbols: ${entries}")
 if(libm)
   message(FATAL_ERROR "the geometry library calls the C library's transcendental functions: ${libm}")
 endif()
+
+# Nor does it call the C library's fma: the elementary functions' FMA path
+# must use the processor's instruction (a call would mean the compiler did
+# not inline the path's products into its FMA-enabled functions).
+if(entries MATCHES "U +_*fma(\n|;|$)")
+  message(FATAL_ERROR "the geometry library calls the C library's fma")
+endif()

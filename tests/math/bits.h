@@ -142,6 +142,15 @@ struct Twins<double> {
 };
 
 using Precisions = ::testing::Types<float, double>;
+// Names the typed tests' instances by their precision. Passed explicitly:
+// leaving the generator argument out makes clang's -Wpedantic object to the
+// empty variadic macro argument.
+struct PrecisionNames {
+  template <typename T>
+  static std::string GetName(int) {
+    return std::is_same<T, float>::value ? "float" : "double";
+  }
+};
 
 inline std::uint32_t bits_of(float x) {
   std::uint32_t u;

@@ -16,7 +16,7 @@ using namespace kalu7_test;
 
 template <typename T>
 class InverseTwins : public ::testing::Test {};
-TYPED_TEST_SUITE(InverseTwins, Precisions);
+TYPED_TEST_SUITE(InverseTwins, Precisions, PrecisionNames);
 
 // A destination full of values no inverse produces, to show it untouched.
 template <typename M>

@@ -15,7 +15,7 @@ using namespace kalu7_test;
 
 template <typename T>
 class MatrixTwins : public ::testing::Test {};
-TYPED_TEST_SUITE(MatrixTwins, Precisions);
+TYPED_TEST_SUITE(MatrixTwins, Precisions, PrecisionNames);
 
 // A recognisable 4x4 and 3x3 fill; products below were worked out by hand.
 template <typename T>

@@ -12,6 +12,7 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 
 #include <mpfr.h>
 
@@ -135,15 +136,20 @@ int main() {
     std::printf(";\n\n");
   }
 
-  // sin and cos of j*pi/128, j = 0..63.
+  // sin and cos of k*pi/128 for the whole turn, k = 0..255, so that the
+  // library needs no quadrant logic. The exact zeros (sin 0, sin pi,
+  // cos pi/2, cos 3pi/2) are stored as +0, not as the tiny value of either
+  // sign that pi's 3000 bits leave.
   {
-    std::printf("// {sin hi, sin lo, cos hi, cos lo} of j*pi/128, j = 0..63.\n");
-    std::printf("inline constexpr double SINCOS_PIO128[64][4] = {\n");
-    for (int j = 0; j < 64; ++j) {
+    std::printf("// {sin hi, sin lo, cos hi, cos lo} of k*pi/128, k = 0..255.\n");
+    std::printf("inline constexpr double SINCOS_K256[256][4] = {\n");
+    for (int k = 0; k < 256; ++k) {
       big a, s, c;
-      mpfr_mul_ui(a.v, pi.v, j, MPFR_RNDN);
+      mpfr_mul_ui(a.v, pi.v, k, MPFR_RNDN);
       mpfr_div_ui(a.v, a.v, 128, MPFR_RNDN);
       mpfr_sin_cos(s.v, c.v, a.v, MPFR_RNDN);
+      if (k % 128 == 0) mpfr_set_ui(s.v, 0, MPFR_RNDN);
+      if (k % 128 == 64) mpfr_set_ui(c.v, 0, MPFR_RNDN);
       double sh, sl, ch, cl;
       split_dd(s.v, &sh, &sl);
       split_dd(c.v, &ch, &cl);
@@ -183,14 +189,87 @@ int main() {
     std::printf("};\n\n");
   }
 
+  // The arc tangent of x > 1 goes through t = (1 - c x)/(x + c), c = i/64
+  // near 1/x; i is read from this table by the leading bits of x, with no
+  // division: x in [1, 128) falls in one of 7 * 256 slots, slot
+  // (bits(x) - bits(1)) >> 44 (the exponent and 8 leading fraction bits), and
+  // every x >= 128 in slot 1792 (i = 0, t = 1/x). Each slot's i is the
+  // integer near 64/x that keeps max |t| over the slot smallest; t decreases
+  // with x, so its extremes are at the slot's ends. Checked here: |64/x - i|
+  // < 1 over every slot (so that 1 - c x is a double, see the library), and
+  // the largest |t|, printed for the library's error bound.
+  {
+    const int slots = 7 * 256;
+    std::printf("// i for the arc tangent of x > 1: slot (bits(x) - bits(1)) >> 44 of x in [1, 128),\n"
+                "// slot %d for x >= 128 (see gen_tables.cpp).\n", slots);
+    std::printf("inline constexpr unsigned char ATAN_RECIP_I64[%d] = {", slots + 1);
+    big tmax, xa, xb, t, u, c;
+    mpfr_set_ui(tmax.v, 0, MPFR_RNDN);
+    // |t(x)| for c = i/64, into t.
+    auto abs_t = [&](const big& x, int i) {
+      mpfr_set_ui(c.v, i, MPFR_RNDN);
+      mpfr_div_ui(c.v, c.v, 64, MPFR_RNDN);
+      mpfr_mul(t.v, c.v, x.v, MPFR_RNDN);
+      mpfr_ui_sub(t.v, 1, t.v, MPFR_RNDN);
+      mpfr_add(u.v, x.v, c.v, MPFR_RNDN);
+      mpfr_div(t.v, t.v, u.v, MPFR_RNDN);
+      mpfr_abs(t.v, t.v, MPFR_RNDN);
+    };
+    for (int s = 0; s < slots; ++s) {
+      // The slot's ends: xa = 2^e (1 + f/256), xb = 2^e (1 + (f+1)/256).
+      const int e = s / 256, f = s % 256;
+      mpfr_set_ui(xa.v, 256 + f, MPFR_RNDN);
+      mpfr_mul_2si(xa.v, xa.v, e - 8, MPFR_RNDN);
+      mpfr_set_ui(xb.v, 256 + f + 1, MPFR_RNDN);
+      mpfr_mul_2si(xb.v, xb.v, e - 8, MPFR_RNDN);
+      // Candidates: the integers from floor(64/xb) to ceil(64/xa).
+      mpfr_ui_div(u.v, 64, xb.v, MPFR_RNDN);
+      const long lo = mpfr_get_si(u.v, MPFR_RNDD);
+      mpfr_ui_div(u.v, 64, xa.v, MPFR_RNDN);
+      const long hi = mpfr_get_si(u.v, MPFR_RNDU);
+      int best = -1;
+      big bmax, m;
+      for (long i = lo; i <= hi && i <= 64; ++i) {
+        abs_t(xa, static_cast<int>(i));
+        mpfr_set(m.v, t.v, MPFR_RNDN);
+        abs_t(xb, static_cast<int>(i));
+        mpfr_max(m.v, m.v, t.v, MPFR_RNDN);
+        if (best < 0 || mpfr_less_p(m.v, bmax.v)) {
+          best = static_cast<int>(i);
+          mpfr_set(bmax.v, m.v, MPFR_RNDN);
+        }
+      }
+      // |64/x - i| < 1 at both ends (so everywhere in the slot).
+      for (const big* x : {&xa, &xb}) {
+        mpfr_ui_div(u.v, 64, x->v, MPFR_RNDN);
+        mpfr_sub_ui(u.v, u.v, static_cast<unsigned long>(best), MPFR_RNDN);
+        mpfr_abs(u.v, u.v, MPFR_RNDN);
+        if (mpfr_cmp_ui(u.v, 1) >= 0) {
+          std::fprintf(stderr, "slot %d: |64/x - i| >= 1\n", s);
+          return 1;
+        }
+      }
+      mpfr_max(tmax.v, tmax.v, bmax.v, MPFR_RNDN);
+      std::printf("%s%d,", s % 24 ? " " : "\n    ", best);
+    }
+    std::printf("\n    0};\n");
+    // x >= 128: t = 1/x <= 2^-7.
+    mpfr_set_ui(u.v, 1, MPFR_RNDN);
+    mpfr_div_2ui(u.v, u.v, 7, MPFR_RNDN);
+    mpfr_max(tmax.v, tmax.v, u.v, MPFR_RNDN);
+    mpfr_log2(u.v, tmax.v, MPFR_RNDU);
+    std::printf("// Over every x > 1, |t| < 2^%.3f.\n\n", mpfr_get_d(u.v, MPFR_RNDU) + 0.0005);
+  }
+
   // Taylor expansions of atan about c = i/64: atan(c + h) = sum a_k h^k with
   // a_k = (-1)^(k-1) Im(w^k) / k, w = 1/(c - i) = (c + i)/(1 + c^2) (from the
   // k-th derivative of atan, a combination of 1/(x - i)^k and 1/(x + i)^k).
   // Stored: atan c and a_1 as double-doubles, a_2 .. a_10 as doubles.
   {
     std::printf("// atan(c + h) = sum of a_k h^k for c = i/64, i = 0..64: rows {atan c (hi, lo),\n"
-                "// a_1 (hi, lo), a_2, ..., a_10, a_1 hi split in two halves (Veltkamp)}.\n");
-    std::printf("inline constexpr double ATAN_POLY[65][15] = {\n");
+                "// a_1 (hi, lo), a_2, ..., a_10, a_1 hi split in two halves (Veltkamp), RN(3 a_3)}\n"
+                "// (16 doubles a row: 128 bytes).\n");
+    std::printf("inline constexpr double ATAN_POLY[65][16] = {\n");
     for (int i = 0; i <= 64; ++i) {
       big c, a, wr, wi, pr, pi2, tr, ti, ak;
       mpfr_set_ui(c.v, i, MPFR_RNDN);
@@ -202,7 +281,7 @@ int main() {
       mpfr_ui_div(wi.v, 1, tr.v, MPFR_RNDN);           // Im w
       mpfr_set(pr.v, wr.v, MPFR_RNDN);
       mpfr_set(pi2.v, wi.v, MPFR_RNDN);
-      double h, l, a1hi = 0.0;
+      double h, l, a1hi = 0.0, a3 = 0.0;
       split_dd(a.v, &h, &l);
       std::printf("    {"); print_double(h); std::printf(", "); print_double(l);
       for (int k = 1; k <= 10; ++k) {
@@ -222,12 +301,15 @@ int main() {
           a1hi = h;
           std::printf(", "); print_double(h); std::printf(", "); print_double(l);
         } else {
-          std::printf(", "); print_double(mpfr_get_d(ak.v, MPFR_RNDN));
+          const double d = mpfr_get_d(ak.v, MPFR_RNDN);
+          if (k == 3) a3 = d;
+          std::printf(", "); print_double(d);
         }
       }
       double sh, sl;
       veltkamp(a1hi, &sh, &sl);
       std::printf(", "); print_double(sh); std::printf(", "); print_double(sl);
+      std::printf(", "); print_double(3.0 * a3);  // as the library would round it
       std::printf("},\n");
     }
     std::printf("};\n\n");

@@ -1,0 +1,58 @@
+/* Internal to the library's sources and its tests: the two paths of the
+ * correctly rounded elementary functions. Not installed.
+ *
+ * Each function exists twice: a portable path, which forms its exact
+ * products by Dekker's splitting and runs on any x86-64, and an FMA path,
+ * which forms the same products with one fused multiply-add (see mul_exact in
+ * elementary_impl.h) and may run only where fma_available() says so. No other
+ * operation differs: polynomials, sums and every other rounded operation are
+ * the same in both, written out without fusing. The public cr_* functions
+ * choose between them at every call; the two give the same bits for every
+ * argument, and the tests check that by calling each path here directly.
+ */
+#ifndef KALU7_MATH_ELEMENTARY_PATHS_H
+#define KALU7_MATH_ELEMENTARY_PATHS_H
+
+#if defined(__x86_64__) || defined(__i386__)
+#define KALU7_ELEM_HAVE_FMA_PATH 1
+#define KALU7_ELEM_FMA_TARGET __attribute__((target("fma")))
+#else
+#define KALU7_ELEM_HAVE_FMA_PATH 0
+#define KALU7_ELEM_FMA_TARGET
+#endif
+
+namespace kalu7_elem {
+
+// Whether this processor executes FMA and its operating system keeps the AVX
+// state that the instruction's encoding uses (the compiler's runtime checks
+// both). The runtime (libgcc or compiler-rt, linked into every program, shared
+// object and DLL that carries the library) fills its feature word in a
+// constructor of its own, which runs before the program's; read before that,
+// the word is zero and the portable path runs, with the same results. Reading
+// it costs one load per call and keeps no state of the library's own.
+inline bool fma_available() {
+#if KALU7_ELEM_HAVE_FMA_PATH
+  return __builtin_cpu_supports("fma");
+#else
+  return false;
+#endif
+}
+
+double sin_portable(double x);
+double cos_portable(double x);
+void sincos_portable(double x, double* s, double* c);
+double atan_portable(double x);
+double atan2_portable(double y, double x);
+double acos_portable(double x);
+
+// Only where fma_available().
+double sin_fma(double x);
+double cos_fma(double x);
+void sincos_fma(double x, double* s, double* c);
+double atan_fma(double x);
+double atan2_fma(double y, double x);
+double acos_fma(double x);
+
+}  // namespace kalu7_elem
+
+#endif
