@@ -86,10 +86,10 @@ inline bool decide(double y, double err, float* out) {
 // So r = r_exact + delta, |delta| <= 2^-52 |r| + 2 * 2^-119.3 + 2^-120.5
 //   < 2^-52 |r| + 2^-117.
 //
-// Evaluation: with k = 64q + j (mod 256) and a = j pi/128 (j = 0..63),
-// sin x = (u, v, -u, -v)[q] and cos x = (v, -u, -v, u)[q], where
-//   u = sin(a + r) = A cos r + B sin r with (A, B) = (sin a, cos a),
-//   v = cos(a + r) = A cos r + B sin r with (A, B) = (cos a, -sin a).
+// Evaluation: with a = k pi/128 (k mod 256: the table covers the whole turn,
+// so no quadrant logic),
+//   sin x = sin(a + r) = A cos r + B sin r with (A, B) = (sin a, cos a),
+//   cos x = cos(a + r) = A cos r + B sin r with (A, B) = (cos a, -sin a).
 // Each is formed as A + (B r + (A pc + (B r) ps)) with
 //   pc = z (C2 + z (C4 + z C6))  ~ cos r - 1,       z = RN(r^2),
 //   ps = z (S3 + z (S5 + z S7))  ~ (sin r - r) / r,
@@ -106,7 +106,7 @@ inline bool decide(double y, double err, float* out) {
 //                   and u |y| for the last
 // in all below 1.01 u |A| + 5.01 u |B r| + u |y| + 2^-117. Over every table
 // row and every r with |r| <= rho, |A| <= 2.0 |y| and |B r| <= 1.0001 |y|
-// (the worst rows are j = 1 for sine and j = 63 for cosine: there
+// (the worst rows are those next to a zero of the function: there
 // |y| >= sin(pi/256) and |A| = sin(pi/128)). So
 //   |y - f(x)| <= 8.1 u |y| + 2^-117 < 2^-49.9 |y| + 2^-117.
 // The bound used: 2^-49 |y| + 2^-115.
@@ -135,20 +135,14 @@ inline sin_cos sincos_core(double x) {
   const double kd = (t + 0x1.8p52) - 0x1.8p52;
   const double r = ((x - kd * PIO128_C1) - kd * PIO128_C2) - kd * PIO128_C3;
   // |kd| < 2^16: the conversion is exact; the unsigned wrap keeps k mod 256.
-  const unsigned k = static_cast<unsigned>(static_cast<int>(kd));
-  const double* row = SINCOS_PIO128[k & 63];
+  const unsigned k = static_cast<unsigned>(static_cast<int>(kd)) & 255u;
+  const double* row = SINCOS_K256[k];
   const double sa = row[0], ca = row[2];
   const double z = r * r;
   const double ps = z * (S3 + z * (S5 + z * S7));
   const double pc = z * (C2 + z * (C4 + z * C6));
   const double car = ca * r, sar = sa * r;
-  const double u = sa + (car + (sa * pc + car * ps));
-  const double v = ca - (sar + (sar * ps - ca * pc));
-  // The quadrant picks by index, not by branches: which quadrant an angle
-  // falls in is as unpredictable as the angle.
-  const double w[4] = {u, v, -u, -v};
-  const unsigned q = (k >> 6) & 3;
-  return {w[q], w[(q + 1) & 3]};
+  return {sa + (car + (sa * pc + car * ps)), ca - (sar + (sar * ps - ca * pc))};
 }
 
 inline double sc_err(double y) { return SC_ERR_REL * fabs_(y) + SC_ERR_ABS; }
