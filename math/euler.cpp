@@ -15,8 +15,7 @@ const float EULER_GIMBAL_EPSILON = 0x1p-19f;
 namespace {
 
 using kalu7_math::atan2_f;
-using kalu7_math::cos_f;
-using kalu7_math::sin_f;
+using kalu7_math::sincos_f;
 using kalu7_math::sqrt_f;
 
 // The decoded order code: frame, repetition, parity and the three axes.
@@ -72,8 +71,10 @@ void euler_to_quatf(const euler_angles *angles, quatf *q) {
   if (o.f) std::swap(a, c);
   if (o.n) b = -b;
   const float ti = a * 0.5f, tj = b * 0.5f, th = c * 0.5f;
-  const float ci = cos_f(ti), cj = cos_f(tj), ch = cos_f(th);
-  const float si = sin_f(ti), sj = sin_f(tj), sh = sin_f(th);
+  float ci, cj, ch, si, sj, sh;
+  sincos_f(ti, &si, &ci);
+  sincos_f(tj, &sj, &cj);
+  sincos_f(th, &sh, &ch);
   const float cc = ci * ch, cs = ci * sh, sc = si * ch, ss = si * sh;
   // Indexed by axis number; four entries so that any axis position of the
   // output record stays inside the array.
@@ -106,8 +107,10 @@ void euler_to_mat4f(const euler_angles *angles, mat4f *m) {
     b = -b;
     c = -c;
   }
-  const float ci = cos_f(a), cj = cos_f(b), ch = cos_f(c);
-  const float si = sin_f(a), sj = sin_f(b), sh = sin_f(c);
+  float ci, cj, ch, si, sj, sh;
+  sincos_f(a, &si, &ci);
+  sincos_f(b, &sj, &cj);
+  sincos_f(c, &sh, &ch);
   const float cc = ci * ch, cs = ci * sh, sc = si * ch, ss = si * sh;
   const int i = o.i, j = o.j, k = o.k;
   mat4f r = {};

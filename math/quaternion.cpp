@@ -9,9 +9,10 @@
 namespace {
 
 using kalu7_math::acos_clamped;
-using kalu7_math::cos_f;
+using kalu7_math::acos_clamped_f;
 using kalu7_math::sin_d;
 using kalu7_math::sin_f;
+using kalu7_math::sincos_f;
 using kalu7_math::sqrt_f;
 
 constexpr int QX = 0;
@@ -142,17 +143,18 @@ void mat3f_to_quatf(const mat3f *m, quatf *q) {
 
 void quatf_from_angle_axis(float angle, const vec3f *axis, quatf *q) {
   const float h = angle * 0.5f;
-  const float sh = sin_f(h);
+  float sh, ch;
+  sincos_f(h, &sh, &ch);
   q->v[QX] = sh * axis->v[0];
   q->v[QY] = sh * axis->v[1];
   q->v[QZ] = sh * axis->v[2];
-  q->v[QW] = cos_f(h);
+  q->v[QW] = ch;
 }
 
 void quatf_to_angle_axis(const quatf *q, float *angle, vec3f *axis) {
   quatf n;
   quatf_normalize(q, &n);
-  const float h = static_cast<float>(acos_clamped(static_cast<double>(n.v[QW])));
+  const float h = acos_clamped_f(n.v[QW]);
   *angle = 2.0f * h;
   const float sh = sin_f(h);
   // Near angle 0 (and 2*pi) the axis is undefined: leave the caller's.

@@ -8,11 +8,10 @@
 
 namespace {
 
-using kalu7_math::acos_clamped;
+using kalu7_math::acos_clamped_f;
 using kalu7_math::atan_d;
-using kalu7_math::cos_d;
-using kalu7_math::sin_d;
 using kalu7_math::sin_f;
+using kalu7_math::sincos_d_to_f;
 using kalu7_math::sqrt_f;
 
 constexpr double DEG_TO_RAD = 0.017453292519943295;
@@ -51,8 +50,8 @@ euler_angles record_from_deg(const vec3d *a, int order) {
 // not normalised. The half angle is formed in double.
 quatf half_angle_quat(float angle_deg, const vec3f *axis) {
   const double t = static_cast<double>(angle_deg) * DEG_TO_RAD / 2.0;
-  const float sh = static_cast<float>(sin_d(t));
-  const float ch = static_cast<float>(cos_d(t));
+  float sh, ch;  // sine and cosine of t, each rounded to float
+  sincos_d_to_f(t, &sh, &ch);
   quatf q;
   q.v[AXIS_X] = axis->v[0] * sh;
   q.v[AXIS_Y] = axis->v[1] * sh;
@@ -131,7 +130,7 @@ void hpb_to_axis_angle(const vec3d *hpb, float *angle, vec3f *axis) {
   euler_to_quatf(&e, &q);
   // Held to [-1, 1] before the arc cosine so that rounding past 1 cannot
   // turn a valid rotation into a NaN angle; a NaN stays a NaN.
-  const float h = static_cast<float>(acos_clamped(static_cast<double>(q.v[AXIS_W])));
+  const float h = acos_clamped_f(q.v[AXIS_W]);
   const float sh = sin_f(h);
   if (sh != 0.0f) {  // a NaN counts as not 0
     axis->v[0] = q.v[AXIS_X] / sh;

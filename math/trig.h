@@ -6,7 +6,10 @@
  * operation, float or double, reaches them through this header, so what
  * evaluates them is decided here and nowhere else. The float operations
  * widen their argument to double, evaluate in double and round the result to
- * float once (sin_f, cos_f, atan2_f, sqrt_f).
+ * float once (sin_f, cos_f, sincos_f, atan2_f, acos_clamped_f, sqrt_f); those
+ * that round a double function's result to float take it from
+ * elementary_float.h, which gives exactly the same bits as rounding the cr_*
+ * result, faster.
  *
  * They are the library's own correctly rounded functions, never the C
  * library's: C runtimes differ in the last bit (and for huge arguments in
@@ -20,6 +23,8 @@
 
 #include <kalu7/math/elementary.h>
 
+#include "elementary_float.h"
+
 namespace kalu7_math {
 
 inline double sin_d(double x) { return cr_sin(x); }
@@ -29,11 +34,14 @@ inline double atan2_d(double y, double x) { return cr_atan2(y, x); }
 inline double acos_d(double x) { return cr_acos(x); }
 
 inline float sqrt_f(float x) { return static_cast<float>(std::sqrt(static_cast<double>(x))); }
-inline float sin_f(float x) { return static_cast<float>(sin_d(static_cast<double>(x))); }
-inline float cos_f(float x) { return static_cast<float>(cos_d(static_cast<double>(x))); }
-inline float atan2_f(float y, float x) {
-  return static_cast<float>(atan2_d(static_cast<double>(y), static_cast<double>(x)));
-}
+// (float)sin_d(x), (float)cos_d(x) and (float)atan2_d(y, x), to the bit.
+inline float sin_f(float x) { return kalu7_elem::sin_float(static_cast<double>(x)); }
+inline float cos_f(float x) { return kalu7_elem::cos_float(static_cast<double>(x)); }
+inline float atan2_f(float y, float x) { return kalu7_elem::atan2_float(y, x); }
+// Both of one angle at once: *s = sin_f(x), *c = cos_f(x).
+inline void sincos_f(float x, float *s, float *c) { kalu7_elem::sincos_float(static_cast<double>(x), s, c); }
+// The same for a double angle: *s = (float)sin_d(x), *c = (float)cos_d(x).
+inline void sincos_d_to_f(double x, float *s, float *c) { kalu7_elem::sincos_float(x, s, c); }
 
 // Arc cosine with its argument held to [-1, 1]. A cosine computed from
 // rounded components can land just outside: the normalised w of a
@@ -46,6 +54,9 @@ inline double acos_clamped(double c) {
   if (c < -1.0) c = -1.0;
   return acos_d(c);
 }
+
+// (float)acos_clamped(x) of a float x, to the bit.
+inline float acos_clamped_f(float x) { return kalu7_elem::acos_clamped_float(x); }
 
 }  // namespace kalu7_math
 

@@ -1,0 +1,353 @@
+// Sines, cosines, arc tangents and arc cosines rounded to float: the exact
+// bits of (float)cr_f(x), faster (see elementary_float.h).
+//
+// A float keeps 24 bits, so an approximation y of f(x) in plain double
+// arithmetic, good to about 2^-50, almost always tells which float
+// (float)RN_d(f(x)) is, RN_d being rounding to the nearest double, as cr_f
+// does. Each fast path below computes such a y together with a bound err,
+// proven in the comments, such that the exact value lies in
+// [y - err, y + err]; then decides:
+//
+//   lo = RN_d(y - err), hi = RN_d(y + err)   (the two double operations)
+//   if float(lo) and float(hi) are the same float, that float is the result.
+//
+// Why: rounding to nearest, to double and to float alike, never reverses an
+// order. f(x) lies between y - err and y + err, so RN_d(f(x)) lies between lo
+// and hi, and float(RN_d(f(x))) between float(lo) and float(hi); when those
+// are one float, float(RN_d(f(x))) = (float)cr_f(x) is that float. This is the
+// double rounding itself, not the float nearest f(x): the case where RN_d(f(x))
+// falls exactly on a midpoint between two floats (and then rounds to even) is
+// covered as well, since lo and hi would then lie on both sides of the
+// midpoint or on it. The floats are compared by their bits, so that -0 and +0
+// count as different. The test fails, and the caller takes cr_f, only when
+// some float midpoint lies within about err of y: for err = 2^-49 |y|, about
+// 2^-25 of all arguments.
+//
+// Every err below is the proven bound multiplied by at least 1.5, which also
+// covers the rounding of err's own computation (one product by a power of
+// two, exact, and at most one sum, off by 2^-53 of itself).
+//
+// No fused multiply-add: each bound assumes every product and sum rounded on
+// its own (see the pragmas), and so do the bits that the geometry promises.
+
+#if defined(__clang__)
+#pragma clang fp contract(off)
+#elif defined(__GNUC__)
+#pragma GCC optimize("fp-contract=off")
+#endif
+
+#include "elementary_float.h"
+
+#include <kalu7/math/elementary.h>
+
+#include "elementary_impl.h"
+#include "elementary_tables.h"
+#include "fp_check.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace kalu7_elem {
+namespace {
+
+inline std::uint32_t float_bits(float f) {
+  std::uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+
+// The decision described at the top of this file.
+inline bool decide(double y, double err, float* out) {
+  const float lo = static_cast<float>(y - err);
+  const float hi = static_cast<float>(y + err);
+  if (float_bits(lo) != float_bits(hi)) return false;
+  *out = lo;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Sine and cosine, for 2^-27 <= |x| < SC_LIMIT.
+//
+// Reduction: k = round(x * 128/pi) and r = x - k pi/128, by Cody-Waite with
+// the three pieces of pi/128 of the correctly rounded functions' tables
+// (C1 and C2 of 37 bits, C3 of 53; pi/128 - C1 - C2 - C3 = -2^-136.5):
+//   t = RN(x * 128/pi) and kd = RN(RN(t + 1.5 * 2^52) - 1.5 * 2^52), the
+//     integer nearest t (|t| < 2^16 here); so |k| <= 65190 and
+//     |r| <= (1/2 + 2^-36) pi/128 = rho, with rho^2 < 2^-12.7.
+//   r1 = x - kd*C1 is exact: kd*C1 is exact (16 + 37 bits); for k = 0,
+//     r1 = x; otherwise |x| >= pi/256 > 2^-7, so ulp(x) >= 2^-59, and
+//     kd*C1, a multiple of 2^-42, is a multiple of ulp(x) as well (|x| <
+//     2048): r1 is a multiple of 2^-59 below 2^-6.3, at most 53 bits.
+//   r2 = RN(r1 - kd*C2) (kd*C2 exact) is off by u |r2|, u = 2^-53, where
+//     |r2| <= |r| + |k C3| + ... <= |r| + 2^-66.3: u |r| + 2^-119.3;
+//   RN(kd*C3) is off by u 2^-66.3 = 2^-119.3; r = RN(r2 - RN(kd*C3)) by u |r|;
+//   the pieces leave k * 2^-136.5 < 2^-120.5.
+// So r = r_exact + delta, |delta| <= 2^-52 |r| + 2 * 2^-119.3 + 2^-120.5
+//   < 2^-52 |r| + 2^-117.
+//
+// Evaluation: with a = k pi/128 (k mod 256: the table covers the whole turn,
+// so no quadrant logic),
+//   sin x = sin(a + r) = A cos r + B sin r with (A, B) = (sin a, cos a),
+//   cos x = cos(a + r) = A cos r + B sin r with (A, B) = (cos a, -sin a).
+// Each is formed as A + (B r + (A pc + (B r) ps)) with
+//   pc = z (C2 + z (C4 + z C6))  ~ cos r - 1,       z = RN(r^2),
+//   ps = z (S3 + z (S5 + z S7))  ~ (sin r - r) / r,
+// Taylor coefficients rounded to double: the omitted terms are below
+// rho^8/8! < 2^-66 and rho^8/9! < 2^-69 relative (times |A| and |B r|). A
+// and B are the table's leading doubles, each within u of sin a, cos a.
+// Errors, as multiples of |A| and |B r|:
+//   the table:                        u |A| + u |B r|
+//   delta, through B cos r and A sin r: 2^-52 |B r| + 2^-117 + 2^-64 |A|
+//   RN(B r):                          u |B r|
+//   A pc: |pc| < 2^-13.7, off by about 4.2u relative plus 2^-66: 2^-64 |A|
+//   (B r) ps: |ps| < 2^-15.3, off by about 6u: 2^-65 |B r|
+//   the three sums: u (|A| 2^-13.7 + |B r| 2^-15.3), u (|B r| + |A| 2^-13.7),
+//                   and u |y| for the last
+// in all below 1.01 u |A| + 5.01 u |B r| + u |y| + 2^-117. Over every table
+// row and every r with |r| <= rho, |A| <= 2.0 |y| and |B r| <= 1.0001 |y|
+// (the worst rows are those next to a zero of the function: there
+// |y| >= sin(pi/256) and |A| = sin(pi/128)). So
+//   |y - f(x)| <= 8.1 u |y| + 2^-117 < 2^-49.9 |y| + 2^-117.
+// The bound used: 2^-49 |y| + 2^-115.
+//
+// Beyond SC_LIMIT the reduction needs more bits of pi than this one has; the
+// cr_* functions take those arguments (and infinities and NaN). Below 2^-27,
+// cr_sin(x) = x and cr_cos(x) = 1 (see elementary_sincos.cpp), so their
+// floats are float(x) and 1.
+constexpr double SC_LIMIT = 1600.0;  // 1600 * 128/pi < 65190
+constexpr double SC_TINY = 0x1p-27;
+constexpr double S3 = -1.0 / 6.0;
+constexpr double S5 = 1.0 / 120.0;
+constexpr double S7 = -1.0 / 5040.0;
+constexpr double C2 = -0.5;
+constexpr double C4 = 1.0 / 24.0;
+constexpr double C6 = -1.0 / 720.0;
+constexpr double SC_ERR_REL = 0x1p-49;
+constexpr double SC_ERR_ABS = 0x1p-115;
+
+struct sin_cos {
+  double s, c;
+};
+
+inline sin_cos sincos_core(double x) {
+  const double t = x * INV_PIO128;
+  const double kd = (t + 0x1.8p52) - 0x1.8p52;
+  const double r = ((x - kd * PIO128_C1) - kd * PIO128_C2) - kd * PIO128_C3;
+  // |kd| < 2^16: the conversion is exact; the unsigned wrap keeps k mod 256.
+  const unsigned k = static_cast<unsigned>(static_cast<int>(kd)) & 255u;
+  const double* row = SINCOS_K256[k];
+  const double sa = row[0], ca = row[2];
+  const double z = r * r;
+  const double ps = z * (S3 + z * (S5 + z * S7));
+  const double pc = z * (C2 + z * (C4 + z * C6));
+  const double car = ca * r, sar = sa * r;
+  return {sa + (car + (sa * pc + car * ps)), ca - (sar + (sar * ps - ca * pc))};
+}
+
+inline double sc_err(double y) { return SC_ERR_REL * fabs_(y) + SC_ERR_ABS; }
+
+// ---------------------------------------------------------------------------
+// The arc tangent and arc sine cores, for q in [0, 1] and [0, 1/2]: with
+// c = i/64 the nearest 64th and h = q - c (exact: Sterbenz for i >= 1, since
+// c/2 <= q <= 2c, and h = q for i = 0), |h| <= 2^-7, and
+//   f(c + h) ~ a0 + a1 h + P(h),  P(h) = h^2 (a2 + a3 h + ... + a8 h^6),
+// the Taylor expansion about c read from the correctly rounded functions'
+// tables (a0 as a double-double, a1 and the rest as doubles), evaluated as
+//   y0 = a0hi + (a1 h + (a0lo + P)).
+// Truncation after degree 8: the tables' a9 and a10 (and |a_k| <= 1/k beyond
+// them) leave at most 2^-59.1 |y| for atan; for asin a9..a12 leave at most
+// 2^-59.5 |y|, the terms beyond them less than 2^-75 |y|. (Row 0: atan h and
+// asin h, whose rests are below 2^-59 |h|.)
+// Errors, for i >= 1 (then |y0| >= f(1/128) > 2^-7.01 and, over every row,
+// |a1 h| <= 1.0002 |y0|):
+//   a1 rounded to double, RN(a1 h) and the sum a1 h + (...): 3u |a1 h|;
+//   P: its coefficients and its 12 operations, with sum |a_k h^k| < 2^-15.3:
+//      below 12u 2^-15.3 < 2^-64.7; the sum a0lo + P: 2^-68;
+//   the truncation: 2^-59.1 |y0|; the last sum: u |y0|.
+//   In all below 4.01u |y0| + 2^-64.5 + 2^-59.1 |y0| < 2^-50.9 |y0|.
+// For i = 0 (a0 = 0, a1 = 1): y0 = h + P, P below 2^-15 |h| and off by 2^-50
+// of itself: u |y0| + 2^-59 |y0|. (Where h^4 underflows, for the tiniest h of
+// atan2, the loss is below 2^-1070, nothing beside |h| >= 2^-277.)
+// So |y0 - f(q)| < 2^-50.9 |f(q)| for both functions.
+inline int nearest_64th(double q) {
+  const double s = q * 64.0;  // exact
+  const int i = static_cast<int>(s);
+  return i + (s - i >= 0.5 ? 1 : 0);  // s - i exact
+}
+
+inline double taylor8(const double* t, double h) {
+  const double h2 = h * h;
+  const double h4 = h2 * h2;
+  const double p = h2 * (((t[4] + h * t[5]) + h2 * (t[6] + h * t[7])) + h4 * ((t[8] + h * t[9]) + h2 * t[10]));
+  return t[0] + (t[2] * h + (t[1] + p));
+}
+
+inline double atan_core(double q) {
+  const int i = nearest_64th(q);
+  return taylor8(ATAN_POLY[i], q - i * (1.0 / 64.0));
+}
+
+inline double asin_core(double q) {
+  const int i = nearest_64th(q);
+  return taylor8(ASIN_POLY[i], q - i * (1.0 / 64.0));
+}
+
+// ---------------------------------------------------------------------------
+// atan2 of two finite nonzero floats. With n = min(|y|, |x|), d = max,
+//   atan2(y, x) = +-(B + sb atan(n/d)),
+// B and sb by the quadrant and by which of |y|, |x| is larger (tables below),
+// the sign that of y. q = RN(n/d) lies in [2^-277, 1], far inside double's
+// normal range, and is within u of n/d, which moves the arc tangent by at most
+// u q / (1 + q^2) <= u atan q. So y0 = atan_core(q) is within
+// 2^-50.9 + 2^-53 < 2^-50.6 of atan(n/d), relative. Then
+//   r = Bhi + (sb y0 + Blo)
+// (B as a double-double, within 2^-107): for B = 0, r = y0 exactly; otherwise
+// the two sums add u |y0| + u |r|, and |y0| <= pi/4 <= |r|, so
+//   |r - atan2(y, x)| <= (2^-50.6 + 2^-52) |r| < 2^-50.1 |r|.
+// The bound used: 2^-49 |r|. Zeros, infinities and NaN go to cr_atan2.
+constexpr double AT_ERR_REL = 0x1p-49;
+// Indexed by 2 * (x < 0) + (|y| > |x|): atan q, pi/2 - atan q, pi - atan q,
+// pi/2 + atan q.
+constexpr double ATAN2_B_HI[4] = {0.0, PIO2.hi, PI.hi, PIO2.hi};
+constexpr double ATAN2_B_LO[4] = {0.0, PIO2.lo, PI.lo, PIO2.lo};
+constexpr double ATAN2_SB[4] = {1.0, -1.0, -1.0, 1.0};
+constexpr double SIGN[2] = {1.0, -1.0};
+
+// ---------------------------------------------------------------------------
+// acos of a float x with |x| < 1 (the rest goes to cr_acos: +-1, which the
+// clamp also gives for everything beyond, and NaN).
+//   |x| <= 1/2:  acos x = pi/2 - asin x = pi/2 -+ asin |x|;
+//   |x| > 1/2:   with t = sqrt((1 - |x|)/2) in [2^-13, 1/2],
+//                acos x = 2 asin t (x > 0) or pi - 2 asin t (x < 0).
+// (1 - |x|)/2 is exact (Sterbenz, then a halving of a number >= 2^-24), and
+// th = RN(sqrt) is within u of t, which moves asin by at most
+// u t / sqrt(1 - t^2) <= 1.155u asin t. So y0 = asin_core(q) is within
+// 2^-50.9 + 1.155u < 2^-50.5 of asin, relative, and
+//   r = Bhi + (m y0 + Blo)
+// with m = -+1, 2 or -2 (exact products) and B = pi/2, 0 or pi as
+// double-doubles: for B = 0, r = 2 y0 exactly; otherwise |r| >= pi/3 >= |y0|
+// (|x| <= 1/2) or |r| >= 2pi/3 >= 2|y0| (x < -1/2), and the sums add
+// u |m y0| + u |r|:
+//   |r - acos x| < (2^-50.5 + 2^-52) |r| < 2^-50 |r|.
+// The bound used: 2^-49 |r|.
+constexpr double AC_ERR_REL = 0x1p-49;
+// Indexed by 2 * (|x| > 1/2) + (x < 0).
+constexpr double ACOS_B_HI[4] = {PIO2.hi, PIO2.hi, 0.0, PI.hi};
+constexpr double ACOS_B_LO[4] = {PIO2.lo, PIO2.lo, 0.0, PI.lo};
+constexpr double ACOS_M[4] = {-1.0, 1.0, 2.0, -2.0};
+
+inline bool sin_fast(double x, float* out) {
+  const double ax = fabs_(x);
+  if (!(ax < SC_LIMIT)) return false;  // NaN too
+  if (ax < SC_TINY) {
+    *out = static_cast<float>(x);
+    return true;
+  }
+  const double s = sincos_core(x).s;
+  return decide(s, sc_err(s), out);
+}
+
+inline bool cos_fast(double x, float* out) {
+  const double ax = fabs_(x);
+  if (!(ax < SC_LIMIT)) return false;
+  if (ax < SC_TINY) {
+    *out = 1.0f;
+    return true;
+  }
+  const double c = sincos_core(x).c;
+  return decide(c, sc_err(c), out);
+}
+
+inline unsigned sincos_fast(double x, float* s, float* c) {
+  const double ax = fabs_(x);
+  if (!(ax < SC_LIMIT)) return 0;
+  if (ax < SC_TINY) {
+    *s = static_cast<float>(x);
+    *c = 1.0f;
+    return 3;
+  }
+  const sin_cos p = sincos_core(x);
+  unsigned done = 0;
+  if (decide(p.s, sc_err(p.s), s)) done |= 1;
+  if (decide(p.c, sc_err(p.c), c)) done |= 2;
+  return done;
+}
+
+inline bool atan2_fast(float y, float x, float* out) {
+  const std::uint32_t uy = float_bits(y), ux = float_bits(x);
+  const std::uint32_t my = uy & 0x7fffffffu, mx = ux & 0x7fffffffu;
+  // Zero, infinity or NaN: one unsigned comparison each.
+  if (my - 1u >= 0x7f7fffffu || mx - 1u >= 0x7f7fffffu) return false;
+  const double ay = std::fabs(static_cast<double>(y)), ax = std::fabs(static_cast<double>(x));
+  const unsigned swap = ay > ax ? 1u : 0u;
+  const double n = swap ? ax : ay;
+  const double d = swap ? ay : ax;
+  const double y0 = atan_core(n / d);
+  const unsigned idx = ((ux >> 31) << 1) | swap;
+  const double r = SIGN[uy >> 31] * (ATAN2_B_HI[idx] + (ATAN2_SB[idx] * y0 + ATAN2_B_LO[idx]));
+  return decide(r, AT_ERR_REL * fabs_(r), out);
+}
+
+inline bool acos_clamped_fast(float x, float* out) {
+  const double xd = static_cast<double>(x);
+  const double ax = fabs_(xd);
+  if (!(ax < 1.0)) return false;
+  const unsigned big = ax > 0.5 ? 1u : 0u;
+  const double q = big ? std::sqrt((1.0 - ax) * 0.5) : ax;
+  const double y0 = asin_core(q);
+  const unsigned idx = (big << 1) | (float_bits(x) >> 31);
+  const double r = ACOS_B_HI[idx] + (ACOS_M[idx] * y0 + ACOS_B_LO[idx]);
+  return decide(r, AC_ERR_REL * fabs_(r), out);
+}
+
+}  // namespace
+
+float sin_float(double x) {
+  float f;
+  if (sin_fast(x, &f)) return f;
+  return static_cast<float>(cr_sin(x));
+}
+
+float cos_float(double x) {
+  float f;
+  if (cos_fast(x, &f)) return f;
+  return static_cast<float>(cr_cos(x));
+}
+
+void sincos_float(double x, float* s, float* c) {
+  const unsigned done = sincos_fast(x, s, c);
+  if (done == 3) return;
+  if (done == 0) {  // outside the domain, mostly: one reduction for both
+    double sd, cd;
+    cr_sincos(x, &sd, &cd);
+    *s = static_cast<float>(sd);
+    *c = static_cast<float>(cd);
+    return;
+  }
+  if (!(done & 1)) *s = static_cast<float>(cr_sin(x));
+  if (!(done & 2)) *c = static_cast<float>(cr_cos(x));
+}
+
+float atan2_float(float y, float x) {
+  float f;
+  if (atan2_fast(y, x, &f)) return f;
+  return static_cast<float>(cr_atan2(static_cast<double>(y), static_cast<double>(x)));
+}
+
+float acos_clamped_float(float x) {
+  float f;
+  if (acos_clamped_fast(x, &f)) return f;
+  double c = static_cast<double>(x);
+  if (c > 1.0) c = 1.0;
+  if (c < -1.0) c = -1.0;
+  return static_cast<float>(cr_acos(c));
+}
+
+bool sin_float_fast(double x, float* out) { return sin_fast(x, out); }
+bool cos_float_fast(double x, float* out) { return cos_fast(x, out); }
+unsigned sincos_float_fast(double x, float* s, float* c) { return sincos_fast(x, s, c); }
+bool atan2_float_fast(float y, float x, float* out) { return atan2_fast(y, x, out); }
+bool acos_clamped_float_fast(float x, float* out) { return acos_clamped_fast(x, out); }
+
+}  // namespace kalu7_elem

@@ -1,0 +1,43 @@
+/* Private to the library's sources (not installed): the sines, cosines, arc
+ * tangents and arc cosines whose double result the geometry library rounds
+ * straight to float.
+ *
+ * Every function returns exactly the bits of the correctly rounded double
+ * function rounded to float, which is how the single-precision operations
+ * define their results:
+ *   sin_float(x)           == (float)cr_sin(x)
+ *   cos_float(x)           == (float)cr_cos(x)
+ *   sincos_float(x, s, c)  sets *s = (float)cr_sin(x), *c = (float)cr_cos(x)
+ *   atan2_float(y, x)      == (float)cr_atan2(y, x)
+ *   acos_clamped_float(x)  == (float)cr_acos(x held to [-1, 1])
+ * for every argument, NaN and infinities included. That is a double rounding,
+ * not always the float nearest the exact value, and it is reproduced as it
+ * is. They are faster because a float result needs far fewer correct bits
+ * than a double: a short evaluation in plain double arithmetic, with a proven
+ * error bound, decides the float almost always; when it cannot, or outside
+ * the fast paths' domains, the cr_* function itself gives the result.
+ *
+ * The *_fast functions are the fast paths alone: they return true and store
+ * the float when the bound proves it, false when the caller must take the
+ * cr_* function. The tests count those. */
+#ifndef KALU7_MATH_ELEMENTARY_FLOAT_H
+#define KALU7_MATH_ELEMENTARY_FLOAT_H
+
+namespace kalu7_elem {
+
+float sin_float(double x);
+float cos_float(double x);
+void sincos_float(double x, float* s, float* c);
+float atan2_float(float y, float x);
+float acos_clamped_float(float x);
+
+bool sin_float_fast(double x, float* out);
+bool cos_float_fast(double x, float* out);
+// Bit 0 of the result: *s was set; bit 1: *c was set.
+unsigned sincos_float_fast(double x, float* s, float* c);
+bool atan2_float_fast(float y, float x, float* out);
+bool acos_clamped_float_fast(float x, float* out);
+
+}  // namespace kalu7_elem
+
+#endif
