@@ -17,26 +17,46 @@ if [ ! -f "$WINEPREFIX/.kalu7-ready" ]; then
     '[ -f "$WINEPREFIX/.kalu7-ready" ] || { wineboot --init >/dev/null 2>&1 && touch "$WINEPREFIX/.kalu7-ready"; }'
 fi
 
-# With several programs starting at once, Wine (8.0) now and then loses a new
-# process's connection to its server before the program runs: the process
-# dies printing "wine client error:...: Connection reset by peer" and nothing
-# else (seen about once in 2,500 starts). That is Wine failing, not the
-# program, so such a start is tried again, at most twice. stderr still
-# reaches the caller as it is written; a copy is kept to recognise the case.
-errors=$(mktemp "${TMPDIR:-/tmp}/kalu7-wine-run.XXXXXX") || exit 125
-trap 'rm -f "$errors"' EXIT
-for attempt in 1 2 3; do
-  wine "$@" 2> >(tee "$errors" >&2)
-  status=$?
-  [ "$status" -eq 0 ] || [ "$attempt" -eq 3 ] && exit "$status"
-  # Let the copy catch up with what Wine wrote. Not a plain wait: a Wine
-  # helper process started by this program may hold the pipe open for ever.
-  copier=$!
-  for _ in 1 2 3 4 5 6 7 8 9 10; do
-    kill -0 "$copier" 2>/dev/null || break
-    grep -q '^wine client error:' "$errors" && break
-    sleep 0.05
+# With several programs starting at once, Wine (8.0) now and then fails to
+# start a new process at all. Two ways have been seen: the process dies
+# printing "wine client error:...: Connection reset by peer" and nothing else
+# (about once in 2,500 starts), or it ends with a failure status within a few
+# hundredths of a second having written nothing at all (rarer; with Wine's
+# messages off it gives no reason). Neither is the program failing: every
+# program run here writes something before it fails (a test program its
+# banner, the host program its one error line). Such a start is tried again,
+# at most twice. Output still reaches the caller as it is written; copies are
+# kept to recognise the two cases.
+out=$(mktemp "${TMPDIR:-/tmp}/kalu7-wine-run.XXXXXX") || exit 125
+errors=$(mktemp "${TMPDIR:-/tmp}/kalu7-wine-run.XXXXXX") || { rm -f "$out"; exit 125; }
+trap 'rm -f "$out" "$errors"' EXIT
+# Lets the copies finish what the program wrote before this script goes on or
+# ends (a caller may read a file the output went to). Not a plain wait: a Wine
+# helper process started by the program may hold the pipes open for ever.
+settle() {
+  local _
+  for _ in $(seq 40); do
+    kill -0 "$out_copier" 2>/dev/null || kill -0 "$err_copier" 2>/dev/null || return 0
+    sleep 0.025
   done
-  head -c 200 "$errors" | grep -q '^wine client error:' || exit "$status"
-  echo "wine-run.sh: Wine lost the new process's server connection; starting it again" >&2
+}
+for attempt in 1 2 3; do
+  : >"$out"
+  : >"$errors"
+  exec {to_out}> >(tee "$out")
+  out_copier=$!
+  exec {to_err}> >(tee "$errors" >&2)
+  err_copier=$!
+  wine "$@" >&"$to_out" 2>&"$to_err" {to_out}>&- {to_err}>&-
+  status=$?
+  exec {to_out}>&- {to_err}>&-
+  settle
+  [ "$status" -eq 0 ] || [ "$attempt" -eq 3 ] && exit "$status"
+  if head -c 200 "$errors" | grep -q '^wine client error:'; then
+    echo "wine-run.sh: Wine lost the new process's server connection; starting it again" >&2
+  elif [ ! -s "$out" ] && [ ! -s "$errors" ]; then
+    echo "wine-run.sh: the program ended with status $status before writing anything; starting it again" >&2
+  else
+    exit "$status"
+  fi
 done

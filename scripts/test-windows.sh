@@ -36,23 +36,4 @@ echo "   imports: $imports"
 
 kalu7_test windows
 
-# For the record, not a test: where the Windows build's sin, cos, atan, atan2
-# and acos round differently from glibc's, in the three ways the geometry
-# library uses them (see the probe).
-probe=$KALU7_ROOT/build/windows/libm_probe
-mkdir -p "$probe"
-g++ -std=c++17 -O2 -ffp-contract=off "$KALU7_ROOT/cmake/probe/libm_probe.cpp" -o "$probe/probe"
-x86_64-w64-mingw32-g++-posix -std=c++17 -O2 -ffp-contract=off -static \
-  "$KALU7_ROOT/cmake/probe/libm_probe.cpp" -o "$probe/probe.exe"
-"$probe/probe" >"$probe/linux.txt"
-"$KALU7_ROOT/cmake/wine-run.sh" "$probe/probe.exe" | tr -d '\r' >"$probe/windows.txt"
-echo "== windows: C runtime results that differ from glibc's (of the probe's inputs)"
-paste -d' ' "$probe/linux.txt" "$probe/windows.txt" | awk '
-  # Each line: name, inputs, then d= df= f= for Linux and again for Windows.
-  { f = $1; n[f]++; k = 0
-    for (i = 2; i <= NF; i++) if ($i ~ /^d=/) pos[++k] = i
-    for (j = 0; j < 3; j++) if ($(pos[1] + j) != $(pos[2] + j)) diff[f, j]++ }
-  END { for (f in n) printf "   %-6s %5d inputs differ: double %d, double rounded to float %d, float argument %d\n",
-                            f, n[f], diff[f, 0], diff[f, 1], diff[f, 2] }' | sort
-
 echo "== windows: stage took $((SECONDS - start)) s"
