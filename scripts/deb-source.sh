@@ -117,6 +117,6 @@ fetch() {
 }
 
 mkdir -p "$SRC"
-for spec in "$@"; do
-  fetch "${spec%%:*}" "${spec#*:}"
+for wanted in "$@"; do
+  fetch "${wanted%%:*}" "${wanted#*:}"
 done
