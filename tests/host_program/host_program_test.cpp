@@ -206,9 +206,16 @@ TEST_F(HostProgramTest, AFileWithoutReadPermissionGivesTheSystemsText) {
   write("locked.gif", gifwrite::encode(striped(4, 3)));
   fs::permissions(dir_ / "locked.gif", fs::perms::none);
   fs::permissions(dir_, fs::perms::all);  // the folder itself stays open to everyone
+  // Root reads any file, so as root the program runs as "nobody". That user
+  // may not reach the build tree (a checkout under /root), so the program
+  // and the module run from copies in the open folder.
+  const fs::path program = dir_ / "kalu7_host", module = dir_ / "module.p";
+  fs::copy_file(kHost, program);
+  fs::copy_file(kModule, module);
   RunOptions options;
-  options.unprivileged = true;  // root reads any file
-  const Ran ran = host({"locked.gif", "--module", kModule}, options);
+  options.cwd = dir_.string();
+  options.unprivileged = true;
+  const Ran ran = run_program({program.string(), "locked.gif", "--module", module.string()}, options);
   EXPECT_EQ(ran.status, 1);
   EXPECT_EQ(ran.err, "kalu7_host: locked.gif: not loaded: Permission denied\n");
 }
