@@ -31,14 +31,20 @@ out=$(mktemp "${TMPDIR:-/tmp}/kalu7-wine-run.XXXXXX") || exit 125
 errors=$(mktemp "${TMPDIR:-/tmp}/kalu7-wine-run.XXXXXX") || { rm -f "$out"; exit 125; }
 trap 'rm -f "$out" "$errors"' EXIT
 # Lets the copies finish what the program wrote before this script goes on or
-# ends (a caller may read a file the output went to). Not a plain wait: a Wine
-# helper process started by the program may hold the pipes open for ever.
+# ends (a caller may read a file the output went to). Not a plain wait: the
+# first program of a Wine session starts helper processes (winedevice.exe)
+# that inherit its output and keep it open for as long as the session lasts.
+# The program has ended, so a copy still running after a second has passed
+# on everything it will write; it is stopped, which also keeps the helpers
+# from holding the caller's own pipe open (ctest would wait for ever).
 settle() {
   local _
   for _ in $(seq 40); do
     kill -0 "$out_copier" 2>/dev/null || kill -0 "$err_copier" 2>/dev/null || return 0
     sleep 0.025
   done
+  kill "$out_copier" "$err_copier" 2>/dev/null
+  return 0
 }
 for attempt in 1 2 3; do
   : >"$out"
