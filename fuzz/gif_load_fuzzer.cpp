@@ -7,10 +7,10 @@
 // Nothing may be left allocated (libFuzzer runs the leak checker on any input
 // whose mallocs and frees do not balance) and no file may be left open.
 //
-// The host program's own inspection of the file (why a file was refused)
+// The host program's own diagnosis of the file (why a file was refused)
 // reads the same bytes and must agree with the module: a file the module
 // delivered has no problem and the same last image; a file it refused has a
-// cause the inspection can name.
+// cause the diagnosis can name.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,7 +19,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/gif_inspect.h"
+#include "host/gif_diagnosis.h"
 #include "host/module_handle.h"
 #include "host/recording_sink.h"
 
@@ -90,20 +90,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (r.activate_return != 0) fail("activate returned non-zero", r);
   if (!r.violations.empty()) fail("calls out of order", r);
 
-  const kalu7::host::GifFacts facts = kalu7::host::inspect_gif(g_file);
-  if (lowest_free_descriptor() != free_fd) fail("the inspection left a file open", r);
+  const kalu7::host::GifFacts facts = kalu7::host::diagnose_gif(g_file);
+  if (lowest_free_descriptor() != free_fd) fail("the diagnosis left a file open", r);
   if (r.result == 0 && !facts.problem.empty()) {
-    std::fprintf(stderr, "the inspection says: %s\n", facts.problem.c_str());
-    fail("the inspection finds a problem in a file the module delivered", r);
+    std::fprintf(stderr, "the diagnosis says: %s\n", facts.problem.c_str());
+    fail("the diagnosis finds a problem in a file the module delivered", r);
   }
   // A file of no image is delivered as 0 x 0, which is also what the
-  // inspection reports as its last image then.
+  // diagnosis reports as its last image then.
   if (r.result == 0 && (facts.last.width != r.width || facts.last.height != r.height)) {
-    std::fprintf(stderr, "the inspection found %d images, the last %d x %d\n", facts.images, facts.last.width,
+    std::fprintf(stderr, "the diagnosis found %d images, the last %d x %d\n", facts.images, facts.last.width,
                  facts.last.height);
-    fail("the inspection's last image is not the one delivered", r);
+    fail("the diagnosis' last image is not the one delivered", r);
   }
-  if (r.result != 0 && facts.problem.empty()) fail("the module refused a file the inspection finds sound", r);
+  if (r.result != 0 && facts.problem.empty()) fail("the module refused a file the diagnosis finds sound", r);
 
   if (!r.sink_requested) {
     if (r.result != 1) fail("no sink was asked for, yet the result is not 1", r);

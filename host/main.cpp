@@ -17,7 +17,7 @@
 #endif
 
 #include "gifloader/host_api.h"
-#include "host/gif_inspect.h"
+#include "host/gif_diagnosis.h"
 #include "host/module_handle.h"
 #include "host/png_writer.h"
 #include "host/recording_sink.h"
@@ -192,7 +192,7 @@ int main(int argc, char **argv) {
   bool first = true;
   for (const std::string &file : files) {
     const kalu7::host::LoadRecord record = kalu7::host::load_with_recording(*server, file);
-    const kalu7::host::GifFacts facts = kalu7::host::inspect_gif(file);
+    const kalu7::host::GifFacts facts = kalu7::host::diagnose_gif(file);
     const bool loaded = record.result == 0 && record.violations.empty();
     std::string reason;
     if (record.result != 0) {

@@ -38,7 +38,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 }
 grep -E '^(stat::number_of_executed_units|Done)' "$build/fuzz.log" || true
 # The search must see inside giflib: the harness, the loader and the host's
-# inspection alone give about 250 edges, with an instrumented giflib over 500.
+# diagnosis alone give about 250 edges, with an instrumented giflib over 500.
 done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE ' "$build/fuzz.log" | tail -n 1)
 edges=$(sed -n 's/.* cov: \([0-9]*\) .*/\1/p' <<<"$done_line")
 features=$(sed -n 's/.* ft: \([0-9]*\) .*/\1/p' <<<"$done_line")

@@ -134,7 +134,7 @@ TEST(ElementaryPathsMpfr, EachPathOnTheSpecialAndHardCases) {
   const std::vector<path> ps = paths_here();
   for (const path& p : ps) {
     PathChecker k(p);
-    for (const SpecialCase& c : special_cases()) k.check(c.fn, c.a, c.b, c.expected);
+    for (const BoundaryCase& c : boundary_cases()) k.check(c.fn, c.a, c.b, c.expected);
     for (const HardCase& c : hard_cases()) {
       k.check(c.fn, double_from_bits(c.a), double_from_bits(c.b), double_from_bits(c.expected));
     }

@@ -316,7 +316,7 @@ std::vector<Case> table_args_of(Group g) {
       }
     }
   };
-  for (const SpecialCase& c : special_cases()) add_args(c.fn, c.a, c.b);
+  for (const BoundaryCase& c : boundary_cases()) add_args(c.fn, c.a, c.b);
   for (const HardCase& c : hard_cases()) add_args(c.fn, from_bits(c.a), from_bits(c.b));
   return out;
 }

@@ -17,9 +17,9 @@ constexpr double kDen = 0x1p-1074;  // the smallest subnormal
 constexpr double kMax = DBL_MAX;
 }  // namespace
 
-const std::vector<SpecialCase>& special_cases() {
-  static const std::vector<SpecialCase> table = {
-#include "cr_special_cases.inc"
+const std::vector<BoundaryCase>& boundary_cases() {
+  static const std::vector<BoundaryCase> table = {
+#include "cr_boundary_cases.inc"
   };
   return table;
 }

@@ -2,7 +2,7 @@
 // platform against the functions and, on Linux, against MPFR as well, so that
 // they cannot go stale.
 //
-// special_cases(): the values C's Annex F defines (signed zeros, infinities,
+// boundary_cases(): the values C's Annex F defines (signed zeros, infinities,
 // NaN, acos outside [-1, 1]) and the extremes of the double range.
 // hard_cases(): arguments whose exact result lies within 2^-closeness units
 // in the last place of a midpoint between two doubles, where only a
@@ -18,7 +18,7 @@
 
 namespace kalu7_cr {
 
-struct SpecialCase {
+struct BoundaryCase {
   Fn fn;
   double a;         // argument (y for atan2)
   double b;         // x for atan2
@@ -35,7 +35,7 @@ struct HardCase {
   const char* source;
 };
 
-const std::vector<SpecialCase>& special_cases();
+const std::vector<BoundaryCase>& boundary_cases();
 const std::vector<HardCase>& hard_cases();
 
 }  // namespace kalu7_cr

@@ -73,8 +73,8 @@ TEST(CrMpfrReference, MeasuresClosenessToMidpoints) {
   EXPECT_EQ(kCloseCap, closeness(Fn::atan2, 3 * 0x1p-1074, 2.0));
 }
 
-TEST(CrSpecialValues, AgreeWithMpfr) {
-  for (const SpecialCase& c : special_cases()) {
+TEST(CrBoundaryValues, AgreeWithMpfr) {
+  for (const BoundaryCase& c : boundary_cases()) {
     const double ref = reference(c.fn, c.a, c.b);
     EXPECT_TRUE(same_result(ref, c.expected))
         << fn_name(c.fn) << "(" << hex_of(c.a) << ", " << hex_of(c.b) << "): table " << hex_of(c.expected)

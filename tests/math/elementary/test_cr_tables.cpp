@@ -1,4 +1,4 @@
-// The correctly rounded functions on their committed tables (special values,
+// The correctly rounded functions on their committed tables (boundary values,
 // hard-to-round arguments) and on the seeded random cases whose MPFR results
 // the Linux build wrote to a file. Runs on every platform; under Wine it is
 // what shows that the Windows build gives the same bits.
@@ -16,9 +16,9 @@
 namespace kalu7_cr {
 namespace {
 
-TEST(CrSpecialValues, FollowAnnexFAndTheDoubleRange) {
+TEST(CrBoundaryValues, FollowAnnexFAndTheDoubleRange) {
   Checker chk(100);
-  for (const SpecialCase& c : special_cases()) chk.check(c.fn, c.a, c.b, c.expected, c.what);
+  for (const BoundaryCase& c : boundary_cases()) chk.check(c.fn, c.a, c.b, c.expected, c.what);
   EXPECT_TRUE(chk.result());
 }
 

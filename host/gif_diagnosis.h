@@ -2,8 +2,8 @@
 // what the file holds (screen, images, the last image's place), and, when a
 // module refuses the file, why a loader would refuse it. The module itself
 // can say only "result 1"; the host can say which cause it was.
-#ifndef KALU7_HOST_GIF_INSPECT_H
-#define KALU7_HOST_GIF_INSPECT_H
+#ifndef KALU7_HOST_GIF_DIAGNOSIS_H
+#define KALU7_HOST_GIF_DIAGNOSIS_H
 
 #include <string>
 
@@ -33,7 +33,7 @@ struct GifFacts {
 // early, with the byte offset and the record it ends in; a defect in an
 // image's compressed data; an unknown record), and last the colour map of the
 // last image. Never blocks on a FIFO or device: such files are not opened.
-GifFacts inspect_gif(const std::string &path);
+GifFacts diagnose_gif(const std::string &path);
 
 // The reason given when a module refused `path`: the problem found, or a
 // plain statement that the file looks valid.

@@ -1,4 +1,4 @@
-#include "host/gif_inspect.h"
+#include "host/gif_diagnosis.h"
 
 #include <gif_lib.h>
 #include <sys/stat.h>
@@ -179,7 +179,7 @@ std::string walk(GifFileType *gif, Reader &r, GifFacts &facts) {
 
 }  // namespace
 
-GifFacts inspect_gif(const std::string &path) {
+GifFacts diagnose_gif(const std::string &path) {
   GifFacts facts;
   std::string name_problem;
   if (!name_is_gif(path)) name_problem = "the name does not end in lower-case \".gif\"";
