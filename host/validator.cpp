@@ -20,7 +20,6 @@
 
 #if defined(_WIN32)
 #include <windows.h>
-#include <process.h>
 #else
 #include <fcntl.h>
 #include <signal.h>
@@ -49,6 +48,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
 #include "host/module_exports.h"
 #include "host/module_handle.h"
 #include "host/recording_sink.h"
+#include "host/scratch_dir.h"
 #include "tools/gif_builder.h"
 
 namespace kalu7::host {
@@ -515,20 +515,6 @@ Outcome run_here(const Check &check, const std::string &module) {
   }
 }
 
-fs::path make_scratch_dir() {
-#if defined(_WIN32)
-  const long pid = static_cast<long>(_getpid());
-#else
-  const long pid = static_cast<long>(getpid());
-#endif
-  static unsigned counter = 0;
-  const fs::path base = fs::temp_directory_path();
-  for (;;) {
-    const fs::path dir = base / ("kalu7_validate_" + std::to_string(pid) + "_" + std::to_string(counter++));
-    if (fs::create_directory(dir)) return dir;
-  }
-}
-
 void remove_scratch_dir(const fs::path &dir) {
   // A child just ended may still hold its files for a moment on Windows.
   for (int attempt = 0; attempt < 20; ++attempt) {
@@ -571,7 +557,7 @@ std::string exception_name(DWORD code) {
 }
 
 Outcome run_in_child(const Check &check, const std::string &module, double timeout) {
-  const fs::path dir = make_scratch_dir();
+  const fs::path dir = make_scratch_dir("kalu7_validate_");
   const fs::path work = dir / "work";
   const fs::path report = dir / "report";
   fs::create_directory(work);
@@ -621,7 +607,7 @@ LONG WINAPI end_on_exception(EXCEPTION_POINTERS *info) {
 }
 #else
 Outcome run_in_child(const Check &check, const std::string &module, double timeout) {
-  const fs::path dir = make_scratch_dir();
+  const fs::path dir = make_scratch_dir("kalu7_validate_");
   const fs::path work = dir / "work";
   const fs::path report = dir / "report";
   fs::create_directory(work);

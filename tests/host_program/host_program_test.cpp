@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 
+#include "host/scratch_dir.h"
 #include "tests/host_program/run_program.h"
 #include "tools/gif_builder.h"
 
@@ -69,18 +70,7 @@ std::vector<uint8_t> prefix(const std::vector<uint8_t> &bytes, size_t n) {
 
 class HostProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // A folder no other test process uses: ctest runs several at once.
-#if defined(_WIN32)
-    const long pid = static_cast<long>(GetCurrentProcessId());
-#else
-    const long pid = static_cast<long>(getpid());
-#endif
-    for (unsigned n = 0;; ++n) {
-      dir_ = fs::temp_directory_path() / ("kalu7_host_test_" + std::to_string(pid) + "_" + std::to_string(n));
-      if (fs::create_directory(dir_)) break;
-    }
-  }
+  void SetUp() override { dir_ = kalu7::host::make_scratch_dir("kalu7_host_test_"); }
   void TearDown() override {
     std::error_code ec;
     fs::permissions(dir_ / "locked.gif", fs::perms::owner_all, ec);

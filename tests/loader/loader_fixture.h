@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,7 +16,6 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
-#include <process.h>
 #include <windows.h>
 #else
 #include <unistd.h>
@@ -25,6 +23,7 @@
 
 #include "host/module_handle.h"
 #include "host/recording_sink.h"
+#include "host/scratch_dir.h"
 #include "tools/gif_builder.h"
 
 namespace kalu7::testing {
@@ -72,29 +71,9 @@ inline bool file_is_closed([[maybe_unused]] const std::string &file) {
   return true;
 }
 
-// A new, empty folder that no other process or test can be using. ctest runs
-// several test programs at once, so the name carries the process id, and the
-// folder is taken only by the call that actually creates it: a name that
-// already exists (another process's, or one left by a crashed run whose id
-// came round again) is passed over.
-inline std::filesystem::path make_scratch_dir() {
-#if defined(_WIN32)
-  const long pid = static_cast<long>(_getpid());
-#else
-  const long pid = static_cast<long>(getpid());
-#endif
-  static std::atomic<unsigned> counter{0};
-  const std::filesystem::path base = std::filesystem::temp_directory_path();
-  for (;;) {
-    const std::filesystem::path dir =
-        base / ("kalu7_loader_" + std::to_string(pid) + "_" + std::to_string(counter++));
-    if (std::filesystem::create_directory(dir)) return dir;  // false: it already existed
-  }
-}
-
 class LoaderTest : public ::testing::Test {
  protected:
-  void SetUp() override { dir_ = make_scratch_dir(); }
+  void SetUp() override { dir_ = host::make_scratch_dir("kalu7_loader_"); }
   void TearDown() override {
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
