@@ -37,10 +37,11 @@ endif()
 # tangents and arc cosines; a transcendental function taken from the C
 # runtime would make results depend on the user's copy of msvcrt.dll.
 string(REGEX MATCHALL "\n\t[ 0-9a-f]+\t +[0-9]+  [^\n]+" imported "${headers}")
+include(${CMAKE_CURRENT_LIST_DIR}/transcendental_names.cmake)
 set(libm "")
 foreach(line IN LISTS imported)
   string(REGEX REPLACE "^.*  ([^ ]+)$" "\\1" name "${line}")
-  if(name MATCHES "^_*(a?(sin|cos|tan)h?|atan2|sincos|exp(2|10|m1)?|log(2|10|1p)?|pow|cbrt|hypot|erfc?|[lt]?gamma)[fl]?$")
+  if(name MATCHES "${KALU7_TRANSCENDENTAL_NAME}")
     list(APPEND libm "${name}")
   endif()
 endforeach()
