@@ -1,0 +1,169 @@
+/* Private to the library's sources: every public function computes in the
+ * default floating-point environment, whatever the calling thread has set.
+ *
+ * A 3D host routinely runs its threads with flush-to-zero and
+ * denormals-are-zero, sometimes with another rounding direction or with
+ * exceptions unmasked, and a library cannot choose its caller's
+ * environment. The library's results are defined to the bit in the default
+ * one (round to nearest, subnormals kept, exceptions masked), so each public
+ * function reads the control register once and, only when it differs from
+ * the default, sets the default for the duration of the call and gives the
+ * caller's control settings back afterwards. Status flags raised during the
+ * call stay raised, as they would had the caller computed the same thing.
+ *
+ *   x86 (SSE)    MXCSR: rounding control, FTZ, DAZ and the exception masks
+ *   aarch64      FPCR:  rounding mode, FZ, FZ16, DN, AH/FIZ/NEP, trap enables
+ *   32-bit Arm   FPSCR: rounding mode, FZ, DN, trap enables
+ *   wasm         nothing to do: WebAssembly has one environment only
+ *   elsewhere    <cfenv>'s rounding direction, the only control C exposes
+ *
+ * The ordinary path costs one read of the control register and a compare.
+ * The other path is out of line, so it costs nothing while it is not taken.
+ */
+#ifndef KALU7_MATH_FP_ENV_H
+#define KALU7_MATH_FP_ENV_H
+
+#include <cstdint>
+#include <type_traits>
+
+#if defined(__wasm__)
+#define KALU7_FP_ENV_NONE 1
+#elif defined(__SSE2__) || defined(__x86_64__) || defined(_M_X64)
+#define KALU7_FP_ENV_MXCSR 1
+#include <xmmintrin.h>
+#elif defined(__aarch64__)
+#define KALU7_FP_ENV_FPCR 1
+#elif defined(__arm__) && defined(__ARM_FP)
+#define KALU7_FP_ENV_FPSCR 1
+#else
+#define KALU7_FP_ENV_FENV 1
+#include <cfenv>
+#endif
+
+namespace kalu7_math {
+namespace fp_env {
+
+// A compiler barrier: the optimiser must assume that memory may change here,
+// so no load is moved above it and no store below it.
+inline void memory_barrier() { __asm__ __volatile__("" ::: "memory"); }
+
+// Makes v look like a value produced at this point of the program: nothing
+// computed from it can be computed before. Arithmetic on values held in
+// registers may otherwise be moved across a change of the control register,
+// which the compiler does not see as touching floating point.
+template <typename T>
+inline void opaque(T &v) {
+  __asm__ __volatile__("" : "+m"(v) : : "memory");
+}
+
+#if KALU7_FP_ENV_MXCSR
+using word = std::uint32_t;
+// Bits 0-5 are the sticky status flags; the rest is control.
+constexpr word STATUS = 0x3f;
+// Round to nearest, no FTZ (bit 15), no DAZ (bit 6), all six exceptions masked.
+constexpr word DEFAULT_CONTROL = 0x1f80;
+inline word read() { return _mm_getcsr(); }
+inline bool is_default(word w) { return (w & ~STATUS) == DEFAULT_CONTROL; }
+inline void enter_default(word caller) {
+  memory_barrier();
+  _mm_setcsr(DEFAULT_CONTROL | (caller & STATUS));
+  memory_barrier();
+}
+inline void leave(word caller) {
+  memory_barrier();
+  _mm_setcsr((caller & ~STATUS) | (_mm_getcsr() & STATUS));
+  memory_barrier();
+}
+#elif KALU7_FP_ENV_FPCR || KALU7_FP_ENV_FPSCR
+#if KALU7_FP_ENV_FPCR
+using word = std::uint64_t;
+inline word read() {
+  word w;
+  __asm__ __volatile__("mrs %0, fpcr" : "=r"(w));
+  return w;
+}
+inline void write(word w) { __asm__ __volatile__("msr fpcr, %0" : : "r"(w) : "memory"); }
+// FIZ, AH, NEP (bits 0-2, the alternate handling of FEAT_AFP), the trap
+// enables IOE..IXE (8-12) and IDE (15), FZ16 (19), the rounding mode (22-23),
+// FZ (24) and DN (25). The flags live in FPSR, which is left alone.
+constexpr word CONTROL = 0x7u | (0x1fu << 8) | (1u << 15) | (1u << 19) | (3u << 22) | (1u << 24) | (1u << 25);
+#else
+using word = std::uint32_t;
+inline word read() {
+  word w;
+  __asm__ __volatile__("vmrs %0, fpscr" : "=r"(w));
+  return w;
+}
+inline void write(word w) { __asm__ __volatile__("vmsr fpscr, %0" : : "r"(w) : "memory"); }
+// The trap enables (8-12, 15), the rounding mode (22-23), FZ (24) and DN
+// (25); the cumulative flags share the register and are kept as they are.
+constexpr word CONTROL = (0x1fu << 8) | (1u << 15) | (3u << 22) | (1u << 24) | (1u << 25);
+#endif
+inline bool is_default(word w) { return (w & CONTROL) == 0; }
+inline void enter_default(word) {
+  memory_barrier();
+  write(read() & ~CONTROL);
+}
+inline void leave(word caller) {
+  memory_barrier();
+  write((read() & ~CONTROL) | (caller & CONTROL));
+}
+#elif KALU7_FP_ENV_FENV
+using word = int;
+inline word read() { return std::fegetround(); }
+inline bool is_default(word w) { return w == FE_TONEAREST; }
+inline void enter_default(word) {
+  memory_barrier();
+  std::fesetround(FE_TONEAREST);
+  memory_barrier();
+}
+inline void leave(word caller) {
+  memory_barrier();
+  std::fesetround(caller);
+  memory_barrier();
+}
+#endif
+
+#if !KALU7_FP_ENV_NONE
+// The rare path: default environment, the call, the caller's environment
+// back. Kept out of line so that the ordinary path stays small, and so that
+// no part of Body's arithmetic can be shared with (and hoisted above) the
+// ordinary path's copy.
+template <auto Body, typename... A>
+[[gnu::noinline, gnu::cold]] auto call_slow(word caller, A... args) -> decltype(Body(args...)) {
+  enter_default(caller);
+  (opaque(args), ...);
+  if constexpr (std::is_void_v<decltype(Body(args...))>) {
+    Body(args...);
+    leave(caller);
+  } else {
+    auto r = Body(args...);
+    opaque(r);
+    leave(caller);
+    return r;
+  }
+}
+#endif
+
+}  // namespace fp_env
+
+// Body(args...) evaluated in the default floating-point environment. Body is
+// the function that does the work, named at compile time so that the
+// ordinary path inlines it:
+//   void mat4f_mul(const mat4f *a, const mat4f *b, mat4f *out) {
+//     in_default_env<&mat4f_mul_body>(a, b, out);
+//   }
+template <auto Body, typename... A>
+inline auto in_default_env(A... args) -> decltype(Body(args...)) {
+#if KALU7_FP_ENV_NONE
+  return Body(args...);
+#else
+  const fp_env::word w = fp_env::read();
+  if (__builtin_expect(fp_env::is_default(w), 1)) return Body(args...);
+  return fp_env::call_slow<Body, A...>(w, args...);
+#endif
+}
+
+}  // namespace kalu7_math
+
+#endif
