@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gifloader/float_env.h"
+
 namespace kalu7 {
 namespace {
 
@@ -208,6 +210,24 @@ bool read_records(GifFileType *gif, RowTable &table) {
   }
 }
 
+// The two parameter texts, formatted before the sink is asked for.
+struct ParameterTexts {
+  char aspect[256];
+  char palette_size[256];
+};
+
+// The aspect (width / height in single precision, widened to double, "%g")
+// and the palette size ("%d"). Run in the default floating-point environment:
+// the quotient and printf's rounding of its digits would otherwise follow the
+// host thread's rounding direction.
+void format_parameters(int width, int height, int palette_size, ParameterTexts &texts) {
+  float_env::opaque(width);
+  float_env::opaque(height);
+  const float aspect = static_cast<float>(width) / static_cast<float>(height);
+  std::snprintf(texts.aspect, sizeof texts.aspect, "%g", static_cast<double>(aspect));
+  std::snprintf(texts.palette_size, sizeof texts.palette_size, "%d", palette_size);
+}
+
 bool refuse(loader_request *request, Decoder &decoder, RowTable &table) {
   request->result = LOADER_RESULT_REFUSED;
   table.release();
@@ -240,19 +260,16 @@ bool gif_load(loader_request *request) {
   const int width = table.width;
   const int height = table.height;
 
+  ParameterTexts texts;
+  float_env::in_default_env([&] { format_parameters(width, height, palette_size, texts); });
+
   image_sink *sink = request->begin_image(request->host_context, IMAGE_TYPE_PALETTE_8);
   if (sink == nullptr) return refuse(request, decoder, table);
   void *const ctx = sink->sink_context;
 
   sink->set_dimensions(ctx, width, height);
-
-  char aspect_text[256];
-  char palette_size_text[256];
-  const float aspect = static_cast<float>(width) / static_cast<float>(height);
-  std::snprintf(aspect_text, sizeof aspect_text, "%g", static_cast<double>(aspect));
-  sink->set_parameter(ctx, IMAGE_PARAM_ASPECT, aspect_text);
-  std::snprintf(palette_size_text, sizeof palette_size_text, "%d", palette_size);
-  sink->set_parameter(ctx, IMAGE_PARAM_PALETTE_SIZE, palette_size_text);
+  sink->set_parameter(ctx, IMAGE_PARAM_ASPECT, texts.aspect);
+  sink->set_parameter(ctx, IMAGE_PARAM_PALETTE_SIZE, texts.palette_size);
 
   uint8_t rgb[3];
   for (int i = 0; i < palette_size; ++i) {
