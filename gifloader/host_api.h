@@ -118,7 +118,13 @@ HOST_MODULE_EXPORT extern const module_descriptor _mod_descrip;
  * finite: "inf" for a positive width (C allows "infinity" too), and for a
  * 0 x 0 image (a file without images) a not-a-number whose text is the C
  * library's ("nan", "-nan" and the like). A host that wants the ratio of a
- * zero-height image reads width and height instead. */
+ * zero-height image reads width and height instead. The texts are the same
+ * whatever floating-point environment the host's thread runs in (rounding
+ * direction, flush-to-zero, denormals-are-zero, unmasked exceptions): the
+ * GIF loader computes and formats them in the default environment (round to
+ * nearest, exceptions masked) and gives the thread its own settings back
+ * before it calls the sink, so the sink runs in the host's environment. A
+ * status flag the loader's arithmetic raises (inexact) stays raised. */
 
 /* Image type code given to begin_image: 8-bit palette indices with a palette. */
 #define IMAGE_TYPE_PALETTE_8 2
