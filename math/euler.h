@@ -35,6 +35,11 @@
  * modified; nothing allocates, keeps state or reports an error. No pointer
  * may be null. Input and output are records of different types and must
  * not overlap.
+ *
+ * Environment: every function gives the same bits whatever floating-point
+ * environment the calling thread has set, and leaves its control settings
+ * (rounding direction, flush to zero, denormals are zero, exception masks)
+ * as it found them.
  */
 #ifndef KALU7_MATH_EULER_H
 #define KALU7_MATH_EULER_H

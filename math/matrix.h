@@ -49,6 +49,11 @@
  *     mat4f_transform_point, mat4d_transform_point, mat4f_mul_vec4f) start
  *     each component's sum from its first product, so a component whose
  *     terms are all -0.0 stays -0.0.
+ *
+ * Environment: every function gives the same bits whatever floating-point
+ * environment the calling thread has set, and leaves its control settings
+ * (rounding direction, flush to zero, denormals are zero, exception masks)
+ * as it found them.
  */
 #ifndef KALU7_MATH_MATRIX_H
 #define KALU7_MATH_MATRIX_H

@@ -24,6 +24,11 @@
  * rounded back to float. No operation allocates, keeps state or reports an
  * error; degenerate input follows the fixed rules given with each function.
  * Inputs are never modified. No pointer may be null.
+ *
+ * Environment: every function gives the same bits whatever floating-point
+ * environment the calling thread has set, and leaves its control settings
+ * (rounding direction, flush to zero, denormals are zero, exception masks)
+ * as it found them.
  */
 #ifndef KALU7_MATH_QUATERNION_H
 #define KALU7_MATH_QUATERNION_H
