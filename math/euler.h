@@ -46,8 +46,8 @@
  * instructions (seven on x86-64), but on AMD's Zen cores STMXCSR is a
  * microcoded instruction of about 6 ns (measured on an EPYC of family 19h),
  * so the shortest operations cannot stay within a few per cent of their
- * unguarded time: euler_to_mat4f went from 49 to 54 ns per call
- * there (+10%; +1.5% in instructions).
+ * unguarded time: euler_to_mat4f went from 50-53 to 55-56 ns per
+ * call there (+6% to +10% over runs; +1.5% in instructions).
  * Nothing cheaper can take its place: with exceptions unmasked the first
  * inexact operation would trap, so the masks must be known before any
  * arithmetic, and only the register holds them.
