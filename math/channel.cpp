@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "fp_check.h"
+#include "fp_env.h"
 
 namespace {
 
@@ -25,23 +26,33 @@ uint32_t to_code(float x, float scale, uint32_t max_code) {
   return static_cast<uint32_t>(t);
 }
 
-}  // namespace
-
-extern "C" {
-
-uint32_t channel_to_u8(float x) { return to_code(x, U8_SCALE, U8_MAX_CODE); }
-uint32_t channel_to_u16(float x) { return to_code(x, U16_SCALE, U16_MAX_CODE); }
-uint32_t channel_to_u31(float x) { return to_code(x, U31_SCALE, U31_MAX_CODE); }
+uint32_t channel_to_u8_body(float x) { return to_code(x, U8_SCALE, U8_MAX_CODE); }
+uint32_t channel_to_u16_body(float x) { return to_code(x, U16_SCALE, U16_MAX_CODE); }
+uint32_t channel_to_u31_body(float x) { return to_code(x, U31_SCALE, U31_MAX_CODE); }
 
 // True divisions: a multiplication by a rounded 1/255 differs in the last
 // bit for many codes.
-float u8_to_channel(uint8_t v) { return static_cast<float>(v) / U8_SCALE; }
-float u16_to_channel(uint16_t v) { return static_cast<float>(v) / U16_SCALE; }
+float u8_to_channel_body(uint8_t v) { return static_cast<float>(v) / U8_SCALE; }
+float u16_to_channel_body(uint16_t v) { return static_cast<float>(v) / U16_SCALE; }
 
-float u31_to_channel(uint32_t v) {
+float u31_to_channel_body(uint32_t v) {
   // The conversion rounds to nearest, ties to even; dividing by 2^31 is exact.
   const float q = static_cast<float>(v) / U31_SCALE;
   return q > 1.0f ? 1.0f : q;
 }
+
+}  // namespace
+
+using kalu7_math::in_default_env;
+
+extern "C" {
+
+uint32_t channel_to_u8(float x) { return in_default_env<&channel_to_u8_body>(x); }
+uint32_t channel_to_u16(float x) { return in_default_env<&channel_to_u16_body>(x); }
+uint32_t channel_to_u31(float x) { return in_default_env<&channel_to_u31_body>(x); }
+
+float u8_to_channel(uint8_t v) { return in_default_env<&u8_to_channel_body>(v); }
+float u16_to_channel(uint16_t v) { return in_default_env<&u16_to_channel_body>(v); }
+float u31_to_channel(uint32_t v) { return in_default_env<&u31_to_channel_body>(v); }
 
 }  // extern "C"

@@ -32,6 +32,11 @@
  * code; 31-bit codes need not.
  *
  * No state, no allocation, no errors: every argument gives a result in range.
+ *
+ * Environment: every function gives the same bits whatever floating-point
+ * environment the calling thread has set, and leaves its control settings
+ * (rounding direction, flush to zero, denormals are zero, exception masks)
+ * as it found them.
  */
 #ifndef KALU7_MATH_CHANNEL_H
 #define KALU7_MATH_CHANNEL_H

@@ -1,6 +1,8 @@
 #include <kalu7/math/euler.h>
 
 #include "fp_check.h"
+#include "fp_env.h"
+#include "unguarded.h"
 #include "trig.h"
 
 #include <cstdint>
@@ -52,11 +54,12 @@ std::int64_t code_from_float(float w) {
 inline float &el(mat4f *m, int r, int c) { return m->m[4 * r + c]; }
 inline float el(const mat4f *m, int r, int c) { return m->m[4 * r + c]; }
 
-}  // namespace
+// The bodies of the public functions, unguarded; the public entry points at
+// the end run them in the default floating-point environment.
 
-extern "C" {
-
-euler_angles euler_angles_make(float x, float y, float z, int order) {
+// The order's conversion to float rounds beyond 2^24, in the current
+// rounding direction.
+euler_angles euler_angles_make_body(float x, float y, float z, int order) {
   euler_angles e;
   e.v[0] = x;
   e.v[1] = y;
@@ -65,7 +68,11 @@ euler_angles euler_angles_make(float x, float y, float z, int order) {
   return e;
 }
 
-void euler_to_quatf(const euler_angles *angles, quatf *q) {
+}  // namespace
+
+namespace kalu7_math {
+
+void euler_to_quatf_body(const euler_angles *angles, quatf *q) {
   const euler_order o = decode(code_from_float(angles->v[AXIS_W]));
   float a = angles->v[AXIS_X], b = angles->v[AXIS_Y], c = angles->v[AXIS_Z];
   if (o.f) std::swap(a, c);
@@ -98,7 +105,7 @@ void euler_to_quatf(const euler_angles *angles, quatf *q) {
   q->v[AXIS_Z] = v[AXIS_Z];
 }
 
-void euler_to_mat4f(const euler_angles *angles, mat4f *m) {
+void euler_to_mat4f_body(const euler_angles *angles, mat4f *m) {
   const euler_order o = decode(code_from_float(angles->v[AXIS_W]));
   float a = angles->v[AXIS_X], b = angles->v[AXIS_Y], c = angles->v[AXIS_Z];
   if (o.f) std::swap(a, c);
@@ -145,7 +152,7 @@ void euler_to_mat4f(const euler_angles *angles, mat4f *m) {
   *m = r;
 }
 
-void mat4f_to_euler(const mat4f *m, int order, euler_angles *angles) {
+void mat4f_to_euler_body(const mat4f *m, int order, euler_angles *angles) {
   const euler_order o = decode(order);
   const int i = o.i, j = o.j, k = o.k;
   float x, y, z;
@@ -186,7 +193,7 @@ void mat4f_to_euler(const mat4f *m, int order, euler_angles *angles) {
   angles->v[AXIS_W] = static_cast<float>(order);
 }
 
-void quatf_to_euler(const quatf *q, int order, euler_angles *angles) {
+void quatf_to_euler_body(const quatf *q, int order, euler_angles *angles) {
   const float x = q->v[AXIS_X], y = q->v[AXIS_Y], z = q->v[AXIS_Z], w = q->v[AXIS_W];
   const float n = ((x * x + y * y) + z * z) + w * w;
   // The division by the squared length makes every non-zero multiple of q
@@ -215,7 +222,29 @@ void quatf_to_euler(const quatf *q, int order, euler_angles *angles) {
   el(&m, AXIS_W, AXIS_Y) = 0.0f;
   el(&m, AXIS_W, AXIS_Z) = 0.0f;
   el(&m, AXIS_W, AXIS_W) = 1.0f;
-  mat4f_to_euler(&m, order, angles);
+  mat4f_to_euler_body(&m, order, angles);
+}
+
+}  // namespace kalu7_math
+
+using kalu7_math::in_default_env;
+
+extern "C" {
+
+euler_angles euler_angles_make(float x, float y, float z, int order) {
+  return in_default_env<&euler_angles_make_body>(x, y, z, order);
+}
+void euler_to_quatf(const euler_angles *angles, quatf *q) {
+  in_default_env<&kalu7_math::euler_to_quatf_body>(angles, q);
+}
+void euler_to_mat4f(const euler_angles *angles, mat4f *m) {
+  in_default_env<&kalu7_math::euler_to_mat4f_body>(angles, m);
+}
+void mat4f_to_euler(const mat4f *m, int order, euler_angles *angles) {
+  in_default_env<&kalu7_math::mat4f_to_euler_body>(m, order, angles);
+}
+void quatf_to_euler(const quatf *q, int order, euler_angles *angles) {
+  in_default_env<&kalu7_math::quatf_to_euler_body>(q, order, angles);
 }
 
 }  // extern "C"

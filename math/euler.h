@@ -35,6 +35,22 @@
  * modified; nothing allocates, keeps state or reports an error. No pointer
  * may be null. Input and output are records of different types and must
  * not overlap.
+ *
+ * Environment: every function gives the same bits whatever floating-point
+ * environment the calling thread has set, and leaves its control settings
+ * (rounding direction, flush to zero, denormals are zero, exception masks)
+ * as it found them.
+ *
+ * Cost: the check of the environment is one read of the control register
+ * (MXCSR on x86) per call. Where that read is cheap this is a handful of
+ * instructions (seven on x86-64), but on AMD's Zen cores STMXCSR is a
+ * microcoded instruction of about 6 ns (measured on an EPYC of family 19h),
+ * so the shortest operations cannot stay within a few per cent of their
+ * unguarded time: euler_to_mat4f went from 50-53 to 55-56 ns per
+ * call there (+6% to +10% over runs; +1.5% in instructions).
+ * Nothing cheaper can take its place: with exceptions unmasked the first
+ * inexact operation would trap, so the masks must be known before any
+ * arithmetic, and only the register holds them.
  */
 #ifndef KALU7_MATH_EULER_H
 #define KALU7_MATH_EULER_H

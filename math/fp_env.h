@@ -17,8 +17,9 @@
  *   wasm         nothing to do: WebAssembly has one environment only
  *   elsewhere    <cfenv>'s rounding direction, the only control C exposes
  *
- * The ordinary path costs one read of the control register and a compare.
- * The other path is out of line, so it costs nothing while it is not taken.
+ * The ordinary path costs one read of the control register, a compare and
+ * a jump to the body, of which there is one copy for both paths. The other
+ * path is out of line, so it costs nothing while it is not taken.
  */
 #ifndef KALU7_MATH_FP_ENV_H
 #define KALU7_MATH_FP_ENV_H
@@ -124,6 +125,17 @@ inline void leave(word caller) {
 }
 #endif
 
+// Body's one compiled copy, which both paths below call. Were Body inlined
+// into each path, the two copies could differ where the compiler is free to
+// choose: it may commute the operands of a sum or product, and when both
+// are NaNs the processor returns one of them (x86 the first), so the copies
+// could return NaNs of different signs or payloads, and the result's bits
+// would depend on the caller's environment after all.
+template <auto Body, typename... A>
+[[gnu::noinline]] auto call_body(A... args) -> decltype(Body(args...)) {
+  return Body(args...);
+}
+
 #if !KALU7_FP_ENV_NONE
 // The rare path: default environment, the call, the caller's environment
 // back. Kept out of line so that the ordinary path stays small, and so that
@@ -134,10 +146,10 @@ template <auto Body, typename... A>
   enter_default(caller);
   (opaque(args), ...);
   if constexpr (std::is_void_v<decltype(Body(args...))>) {
-    Body(args...);
+    call_body<Body, A...>(args...);
     leave(caller);
   } else {
-    auto r = Body(args...);
+    auto r = call_body<Body, A...>(args...);
     opaque(r);
     leave(caller);
     return r;
@@ -149,7 +161,7 @@ template <auto Body, typename... A>
 
 // Body(args...) evaluated in the default floating-point environment. Body is
 // the function that does the work, named at compile time so that the
-// ordinary path inlines it:
+// ordinary path calls its one copy directly (or jumps to it):
 //   void mat4f_mul(const mat4f *a, const mat4f *b, mat4f *out) {
 //     in_default_env<&mat4f_mul_body>(a, b, out);
 //   }
@@ -159,7 +171,7 @@ inline auto in_default_env(A... args) -> decltype(Body(args...)) {
   return Body(args...);
 #else
   const fp_env::word w = fp_env::read();
-  if (__builtin_expect(fp_env::is_default(w), 1)) return Body(args...);
+  if (__builtin_expect(fp_env::is_default(w), 1)) return fp_env::call_body<Body, A...>(args...);
   return fp_env::call_slow<Body, A...>(w, args...);
 #endif
 }

@@ -1,7 +1,7 @@
 #include <kalu7/math/inverse.h>
 
 #include "fp_check.h"
-#include <kalu7/math/matrix.h>
+#include "fp_env.h"
 
 #include <utility>
 
@@ -20,14 +20,12 @@ template <>
 struct Kind<float> {
   using M3 = mat3f;
   using M4 = mat4f;
-  static constexpr auto scale3 = mat3f_scale;
   static constexpr double threshold = INVF_THRESHOLD;
 };
 template <>
 struct Kind<double> {
   using M3 = mat3d;
   using M4 = mat4d;
-  static constexpr auto scale3 = mat3d_scale;
   static constexpr double threshold = INVD_THRESHOLD;
 };
 
@@ -172,7 +170,8 @@ void invert3(const M3 *src, M3 *dst) {
   if (refused<T>(det)) return;
   adj3<T>(src, dst);
   const T s = T(1) / det;
-  Kind<T>::scale3(dst, s);
+  // Every element times s, as the public matrix scaling does.
+  for (T &x : dst->m) x = x * s;
 }
 
 // The determinant's row-0 minors are among the adjugate's, so all sixteen
@@ -189,26 +188,30 @@ void invert4(const M4 *src, M4 *dst) {
 
 }  // namespace
 
+using kalu7_math::in_default_env;
+
 extern "C" {
 
-float mat2f_determinant(float a, float b, float c, float d) { return det2<float>(a, b, c, d); }
+float mat2f_determinant(float a, float b, float c, float d) {
+  return in_default_env<&det2<float>>(a, b, c, d);
+}
 double mat2d_determinant(double a, double b, double c, double d) {
-  return det2<double>(a, b, c, d);
+  return in_default_env<&det2<double>>(a, b, c, d);
 }
 
-float mat3f_determinant(const mat3f *m) { return det3<float>(m); }
-double mat3d_determinant(const mat3d *m) { return det3<double>(m); }
-float mat4f_determinant(const mat4f *m) { return det4<float>(m); }
-double mat4d_determinant(const mat4d *m) { return det4<double>(m); }
+float mat3f_determinant(const mat3f *m) { return in_default_env<&det3<float, mat3f>>(m); }
+double mat3d_determinant(const mat3d *m) { return in_default_env<&det3<double, mat3d>>(m); }
+float mat4f_determinant(const mat4f *m) { return in_default_env<&det4<float, mat4f>>(m); }
+double mat4d_determinant(const mat4d *m) { return in_default_env<&det4<double, mat4d>>(m); }
 
-void mat3f_adjugate(const mat3f *src, mat3f *dst) { adj3<float>(src, dst); }
-void mat3d_adjugate(const mat3d *src, mat3d *dst) { adj3<double>(src, dst); }
-void mat4f_adjugate(const mat4f *src, mat4f *dst) { adj4<float>(src, dst); }
-void mat4d_adjugate(const mat4d *src, mat4d *dst) { adj4<double>(src, dst); }
+void mat3f_adjugate(const mat3f *src, mat3f *dst) { in_default_env<&adj3<float, mat3f>>(src, dst); }
+void mat3d_adjugate(const mat3d *src, mat3d *dst) { in_default_env<&adj3<double, mat3d>>(src, dst); }
+void mat4f_adjugate(const mat4f *src, mat4f *dst) { in_default_env<&adj4<float, mat4f>>(src, dst); }
+void mat4d_adjugate(const mat4d *src, mat4d *dst) { in_default_env<&adj4<double, mat4d>>(src, dst); }
 
-void mat3f_invert(const mat3f *src, mat3f *dst) { invert3<float>(src, dst); }
-void mat3d_invert(const mat3d *src, mat3d *dst) { invert3<double>(src, dst); }
-void mat4f_invert(const mat4f *src, mat4f *dst) { invert4<float>(src, dst); }
-void mat4d_invert(const mat4d *src, mat4d *dst) { invert4<double>(src, dst); }
+void mat3f_invert(const mat3f *src, mat3f *dst) { in_default_env<&invert3<float, mat3f>>(src, dst); }
+void mat3d_invert(const mat3d *src, mat3d *dst) { in_default_env<&invert3<double, mat3d>>(src, dst); }
+void mat4f_invert(const mat4f *src, mat4f *dst) { in_default_env<&invert4<float, mat4f>>(src, dst); }
+void mat4d_invert(const mat4d *src, mat4d *dst) { in_default_env<&invert4<double, mat4d>>(src, dst); }
 
 }  // extern "C"

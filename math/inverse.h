@@ -28,6 +28,11 @@
  * Aliasing: the adjugates and inverses write dst element by element while
  * still reading src, so dst must be a different matrix from src.
  * Pointers must refer to whole matrices; none is checked for null.
+ *
+ * Environment: every function gives the same bits whatever floating-point
+ * environment the calling thread has set, and leaves its control settings
+ * (rounding direction, flush to zero, denormals are zero, exception masks)
+ * as it found them.
  */
 #ifndef KALU7_MATH_INVERSE_H
 #define KALU7_MATH_INVERSE_H

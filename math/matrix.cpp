@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "fp_check.h"
+#include "fp_env.h"
+#include "unguarded.h"
 
 namespace {
 
@@ -94,9 +96,45 @@ void transform_point(const V *p, const M *m, V *out) {
   out->v[2] = r[2];
 }
 
+// The bodies of the public functions that compute. The public entry points
+// run them in the default floating-point environment; the library's other
+// sources, already inside that environment, call them directly.
+int mat3f_approx_equal_body(const mat3f *a, const mat3f *b) {
+  return approx_equal<float, 3>(a, b, MATF_TOLERANCE);
+}
+int mat4f_approx_equal_body(const mat4f *a, const mat4f *b) {
+  return approx_equal<float, 4>(a, b, MATF_TOLERANCE);
+}
+int mat3d_approx_equal_body(const mat3d *a, const mat3d *b) {
+  return approx_equal<double, 3>(a, b, MATD_TOLERANCE);
+}
+int mat4d_approx_equal_body(const mat4d *a, const mat4d *b) {
+  return approx_equal<double, 4>(a, b, MATD_TOLERANCE);
+}
+
 }  // namespace
 
+namespace kalu7_math {
+
+void mat4f_mul_vec4f_body(const mat4f *m, const vec4f *v, vec4f *out) {
+  for (int i = 0; i < 4; ++i) {
+    float s = m->m[4 * i] * v->v[0];
+    s = s + m->m[4 * i + 1] * v->v[1];
+    s = s + m->m[4 * i + 2] * v->v[2];
+    s = s + m->m[4 * i + 3] * v->v[3];
+    out->v[i] = s;
+  }
+}
+
+}  // namespace kalu7_math
+
+using kalu7_math::in_default_env;
+
 extern "C" {
+
+// Filling, the identities and the copies move bits and do no floating-point
+// arithmetic, so no environment can change what they write: they are not
+// guarded.
 
 void mat3f_set(mat3f *m, float m00, float m01, float m02, float m10, float m11, float m12,
                float m20, float m21, float m22) {
@@ -131,57 +169,51 @@ void mat3d_identity(mat3d *m) { mat3d_set(m, 1, 0, 0, 0, 1, 0, 0, 0, 1); }
 void mat4f_identity(mat4f *m) { mat4f_set(m, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1); }
 void mat4d_identity(mat4d *m) { mat4d_set(m, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1); }
 
-int mat3f_approx_equal(const mat3f *a, const mat3f *b) {
-  return approx_equal<float, 3>(a, b, MATF_TOLERANCE);
-}
-int mat4f_approx_equal(const mat4f *a, const mat4f *b) {
-  return approx_equal<float, 4>(a, b, MATF_TOLERANCE);
-}
-int mat3d_approx_equal(const mat3d *a, const mat3d *b) {
-  return approx_equal<double, 3>(a, b, MATD_TOLERANCE);
-}
-int mat4d_approx_equal(const mat4d *a, const mat4d *b) {
-  return approx_equal<double, 4>(a, b, MATD_TOLERANCE);
-}
-
 // memmove rather than memcpy: copying a matrix onto itself is allowed.
 void mat3f_copy(mat3f *dst, const mat3f *src) { std::memmove(dst->m, src->m, sizeof dst->m); }
 void mat3d_copy(mat3d *dst, const mat3d *src) { std::memmove(dst->m, src->m, sizeof dst->m); }
 void mat4f_copy(mat4f *dst, const mat4f *src) { std::memmove(dst->m, src->m, sizeof dst->m); }
 void mat4d_copy(mat4d *dst, const mat4d *src) { std::memmove(dst->m, src->m, sizeof dst->m); }
 
+int mat3f_approx_equal(const mat3f *a, const mat3f *b) {
+  return in_default_env<&mat3f_approx_equal_body>(a, b);
+}
+int mat4f_approx_equal(const mat4f *a, const mat4f *b) {
+  return in_default_env<&mat4f_approx_equal_body>(a, b);
+}
+int mat3d_approx_equal(const mat3d *a, const mat3d *b) {
+  return in_default_env<&mat3d_approx_equal_body>(a, b);
+}
+int mat4d_approx_equal(const mat4d *a, const mat4d *b) {
+  return in_default_env<&mat4d_approx_equal_body>(a, b);
+}
+
 void vec3f_mul_mat3f(const vec3f *v, const mat3f *m, vec3f *out) {
-  vec3_mul_mat3<float>(v, m, out);
+  in_default_env<&vec3_mul_mat3<float, vec3f, mat3f>>(v, m, out);
 }
 void vec3d_mul_mat3d(const vec3d *v, const mat3d *m, vec3d *out) {
-  vec3_mul_mat3<double>(v, m, out);
+  in_default_env<&vec3_mul_mat3<double, vec3d, mat3d>>(v, m, out);
 }
 
 void mat4f_transform_point(const vec3f *p, const mat4f *m, vec3f *out) {
-  transform_point<float>(p, m, out);
+  in_default_env<&transform_point<float, vec3f, mat4f>>(p, m, out);
 }
 void mat4d_transform_point(const vec3d *p, const mat4d *m, vec3d *out) {
-  transform_point<double>(p, m, out);
+  in_default_env<&transform_point<double, vec3d, mat4d>>(p, m, out);
 }
 
-void mat3f_mul(const mat3f *a, const mat3f *b, mat3f *out) { mul<float, 3>(a, b, out); }
-void mat4f_mul(const mat4f *a, const mat4f *b, mat4f *out) { mul<float, 4>(a, b, out); }
-void mat3d_mul(const mat3d *a, const mat3d *b, mat3d *out) { mul<double, 3>(a, b, out); }
-void mat4d_mul(const mat4d *a, const mat4d *b, mat4d *out) { mul<double, 4>(a, b, out); }
+void mat3f_mul(const mat3f *a, const mat3f *b, mat3f *out) { in_default_env<&mul<float, 3, mat3f>>(a, b, out); }
+void mat4f_mul(const mat4f *a, const mat4f *b, mat4f *out) { in_default_env<&mul<float, 4, mat4f>>(a, b, out); }
+void mat3d_mul(const mat3d *a, const mat3d *b, mat3d *out) { in_default_env<&mul<double, 3, mat3d>>(a, b, out); }
+void mat4d_mul(const mat4d *a, const mat4d *b, mat4d *out) { in_default_env<&mul<double, 4, mat4d>>(a, b, out); }
 
-void mat3f_scale(mat3f *m, float s) { scale<3>(m, s); }
-void mat3d_scale(mat3d *m, double s) { scale<3>(m, s); }
-void mat4f_scale(mat4f *m, float s) { scale<4>(m, s); }
-void mat4d_scale(mat4d *m, double s) { scale<4>(m, s); }
+void mat3f_scale(mat3f *m, float s) { in_default_env<&scale<3, float, mat3f>>(m, s); }
+void mat3d_scale(mat3d *m, double s) { in_default_env<&scale<3, double, mat3d>>(m, s); }
+void mat4f_scale(mat4f *m, float s) { in_default_env<&scale<4, float, mat4f>>(m, s); }
+void mat4d_scale(mat4d *m, double s) { in_default_env<&scale<4, double, mat4d>>(m, s); }
 
 void mat4f_mul_vec4f(const mat4f *m, const vec4f *v, vec4f *out) {
-  for (int i = 0; i < 4; ++i) {
-    float s = m->m[4 * i] * v->v[0];
-    s = s + m->m[4 * i + 1] * v->v[1];
-    s = s + m->m[4 * i + 2] * v->v[2];
-    s = s + m->m[4 * i + 3] * v->v[3];
-    out->v[i] = s;
-  }
+  in_default_env<&kalu7_math::mat4f_mul_vec4f_body>(m, v, out);
 }
 
 }  // extern "C"

@@ -49,6 +49,22 @@
  *     mat4f_transform_point, mat4d_transform_point, mat4f_mul_vec4f) start
  *     each component's sum from its first product, so a component whose
  *     terms are all -0.0 stays -0.0.
+ *
+ * Environment: every function gives the same bits whatever floating-point
+ * environment the calling thread has set, and leaves its control settings
+ * (rounding direction, flush to zero, denormals are zero, exception masks)
+ * as it found them.
+ *
+ * Cost: the check of the environment is one read of the control register
+ * (MXCSR on x86) per call. Where that read is cheap this is a handful of
+ * instructions (seven on x86-64), but on AMD's Zen cores STMXCSR is a
+ * microcoded instruction of about 6 ns (measured on an EPYC of family 19h),
+ * so the shortest operations cannot stay within a few per cent of their
+ * unguarded time: mat4f_mul went from 4.6 to 9.1 ns per call there
+ * (+95%; +8% in instructions).
+ * Nothing cheaper can take its place: with exceptions unmasked the first
+ * inexact operation would trap, so the masks must be known before any
+ * arithmetic, and only the register holds them.
  */
 #ifndef KALU7_MATH_MATRIX_H
 #define KALU7_MATH_MATRIX_H

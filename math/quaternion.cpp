@@ -1,6 +1,7 @@
 #include <kalu7/math/quaternion.h>
 
 #include "fp_check.h"
+#include "fp_env.h"
 #include "quat_product.h"
 #include "trig.h"
 
@@ -27,11 +28,9 @@ const int QUAT_NEXT_AXIS[3] = {1, 2, 0};
 // Matrix element (row r, column c) of a 3x3 matrix stored row by row.
 inline float m3(const mat3f *m, int r, int c) { return m->m[3 * r + c]; }
 
-}  // namespace
-
-extern "C" {
-
-void quatf_normalize(const quatf *q, quatf *out) {
+// The bodies of the public functions, unguarded; the public entry points at
+// the end run them in the default floating-point environment.
+void quatf_normalize_body(const quatf *q, quatf *out) {
   const float x = q->v[QX], y = q->v[QY], z = q->v[QZ], w = q->v[QW];
   const float n = ((x * x + y * y) + z * z) + w * w;
   const float len = sqrt_f(n);
@@ -49,7 +48,7 @@ void quatf_normalize(const quatf *q, quatf *out) {
   out->v[QW] = w * k;
 }
 
-void quatd_normalize(const quatd *q, quatd *out) {
+void quatd_normalize_body(const quatd *q, quatd *out) {
   const double x = q->v[QX], y = q->v[QY], z = q->v[QZ], w = q->v[QW];
   const double n = ((x * x + y * y) + z * z) + w * w;
   const double len = std::sqrt(n);
@@ -67,7 +66,7 @@ void quatd_normalize(const quatd *q, quatd *out) {
   out->v[QW] = w * k;
 }
 
-void quatf_mul(const quatf *a, const quatf *b, quatf *out) {
+void quatf_mul_body(const quatf *a, const quatf *b, quatf *out) {
 #if KALU7_QUAT_SSE2
   kalu7_math::quatf_mul_sse2(a, b, out);
 #else
@@ -75,7 +74,7 @@ void quatf_mul(const quatf *a, const quatf *b, quatf *out) {
 #endif
 }
 
-void quatf_inverse(const quatf *q, quatf *out) {
+void quatf_inverse_body(const quatf *q, quatf *out) {
   const float x = q->v[QX], y = q->v[QY], z = q->v[QZ], w = q->v[QW];
   float n = ((x * x + y * y) + z * z) + w * w;
   if (n == 0.0f) n = 1.0f;
@@ -86,7 +85,7 @@ void quatf_inverse(const quatf *q, quatf *out) {
   out->v[QW] = w * k;
 }
 
-void quatf_to_mat3f(const quatf *q, mat3f *m) {
+void quatf_to_mat3f_body(const quatf *q, mat3f *m) {
   const float x = q->v[QX], y = q->v[QY], z = q->v[QZ], w = q->v[QW];
   const float n = ((x * x + y * y) + z * z) + w * w;
   // Dividing by the squared norm makes every non-zero multiple of q give
@@ -107,7 +106,7 @@ void quatf_to_mat3f(const quatf *q, mat3f *m) {
   m->m[8] = 1.0f - (xx + yy);
 }
 
-void mat3f_to_quatf(const mat3f *m, quatf *q) {
+void mat3f_to_quatf_body(const mat3f *m, quatf *q) {
   float r[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   const float t = (m3(m, 0, 0) + m3(m, 1, 1)) + m3(m, 2, 2);
   if (t > 0.0f) {
@@ -141,7 +140,7 @@ void mat3f_to_quatf(const mat3f *m, quatf *q) {
   q->v[QW] = r[QW];
 }
 
-void quatf_from_angle_axis(float angle, const vec3f *axis, quatf *q) {
+void quatf_from_angle_axis_body(float angle, const vec3f *axis, quatf *q) {
   const float h = angle * 0.5f;
   float sh, ch;
   sincos_f(h, &sh, &ch);
@@ -151,9 +150,9 @@ void quatf_from_angle_axis(float angle, const vec3f *axis, quatf *q) {
   q->v[QW] = ch;
 }
 
-void quatf_to_angle_axis(const quatf *q, float *angle, vec3f *axis) {
+void quatf_to_angle_axis_body(const quatf *q, float *angle, vec3f *axis) {
   quatf n;
-  quatf_normalize(q, &n);
+  quatf_normalize_body(q, &n);
   const float h = acos_clamped_f(n.v[QW]);
   *angle = 2.0f * h;
   const float sh = sin_f(h);
@@ -165,9 +164,9 @@ void quatf_to_angle_axis(const quatf *q, float *angle, vec3f *axis) {
   }
 }
 
-void quatd_to_angle_axis(const quatd *q, double *angle, vec3d *axis) {
+void quatd_to_angle_axis_body(const quatd *q, double *angle, vec3d *axis) {
   quatd n;
-  quatd_normalize(q, &n);
+  quatd_normalize_body(q, &n);
   const double h = acos_clamped(n.v[QW]);
   *angle = 2.0 * h;
   const double sh = sin_d(h);
@@ -178,13 +177,38 @@ void quatd_to_angle_axis(const quatd *q, double *angle, vec3d *axis) {
   }
 }
 
-float quatf_angle_between(const quatf *a, const quatf *b, vec3f *axis) {
+float quatf_angle_between_body(const quatf *a, const quatf *b, vec3f *axis) {
   quatf r, d;
-  quatf_inverse(a, &r);
-  quatf_mul(&r, b, &d);
+  quatf_inverse_body(a, &r);
+  quatf_mul_body(&r, b, &d);
   float angle;
-  quatf_to_angle_axis(&d, &angle, axis);
+  quatf_to_angle_axis_body(&d, &angle, axis);
   return angle;
+}
+
+}  // namespace
+
+using kalu7_math::in_default_env;
+
+extern "C" {
+
+void quatf_normalize(const quatf *q, quatf *out) { in_default_env<&quatf_normalize_body>(q, out); }
+void quatd_normalize(const quatd *q, quatd *out) { in_default_env<&quatd_normalize_body>(q, out); }
+void quatf_mul(const quatf *a, const quatf *b, quatf *out) { in_default_env<&quatf_mul_body>(a, b, out); }
+void quatf_inverse(const quatf *q, quatf *out) { in_default_env<&quatf_inverse_body>(q, out); }
+void quatf_to_mat3f(const quatf *q, mat3f *m) { in_default_env<&quatf_to_mat3f_body>(q, m); }
+void mat3f_to_quatf(const mat3f *m, quatf *q) { in_default_env<&mat3f_to_quatf_body>(m, q); }
+void quatf_from_angle_axis(float angle, const vec3f *axis, quatf *q) {
+  in_default_env<&quatf_from_angle_axis_body>(angle, axis, q);
+}
+void quatf_to_angle_axis(const quatf *q, float *angle, vec3f *axis) {
+  in_default_env<&quatf_to_angle_axis_body>(q, angle, axis);
+}
+void quatd_to_angle_axis(const quatd *q, double *angle, vec3d *axis) {
+  in_default_env<&quatd_to_angle_axis_body>(q, angle, axis);
+}
+float quatf_angle_between(const quatf *a, const quatf *b, vec3f *axis) {
+  return in_default_env<&quatf_angle_between_body>(a, b, axis);
 }
 
 }  // extern "C"

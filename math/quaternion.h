@@ -24,6 +24,22 @@
  * rounded back to float. No operation allocates, keeps state or reports an
  * error; degenerate input follows the fixed rules given with each function.
  * Inputs are never modified. No pointer may be null.
+ *
+ * Environment: every function gives the same bits whatever floating-point
+ * environment the calling thread has set, and leaves its control settings
+ * (rounding direction, flush to zero, denormals are zero, exception masks)
+ * as it found them.
+ *
+ * Cost: the check of the environment is one read of the control register
+ * (MXCSR on x86) per call. Where that read is cheap this is a handful of
+ * instructions (seven on x86-64), but on AMD's Zen cores STMXCSR is a
+ * microcoded instruction of about 6 ns (measured on an EPYC of family 19h),
+ * so the shortest operations cannot stay within a few per cent of their
+ * unguarded time: quatf_mul went from 2.2 to 7.6 ns per call there
+ * (+240%; +15% in instructions).
+ * Nothing cheaper can take its place: with exceptions unmasked the first
+ * inexact operation would trap, so the masks must be known before any
+ * arithmetic, and only the register holds them.
  */
 #ifndef KALU7_MATH_QUATERNION_H
 #define KALU7_MATH_QUATERNION_H

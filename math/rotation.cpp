@@ -1,14 +1,18 @@
 #include <kalu7/math/rotation.h>
 
-#include <kalu7/math/euler.h>
-#include <kalu7/math/matrix.h>
-
 #include "fp_check.h"
+#include "fp_env.h"
+#include "unguarded.h"
 #include "trig.h"
 
 namespace {
 
 using kalu7_math::acos_clamped_f;
+using kalu7_math::euler_to_mat4f_body;
+using kalu7_math::euler_to_quatf_body;
+using kalu7_math::mat4f_mul_vec4f_body;
+using kalu7_math::mat4f_to_euler_body;
+using kalu7_math::quatf_to_euler_body;
 using kalu7_math::atan_d;
 using kalu7_math::sin_f;
 using kalu7_math::sincos_d_to_f;
@@ -68,7 +72,7 @@ void apply(const mat4f *m, vec3f *point) {
   v.v[AXIS_Y] = point->v[1];
   v.v[AXIS_Z] = point->v[2];
   v.v[AXIS_W] = 0.0f;
-  mat4f_mul_vec4f(m, &v, &r);
+  mat4f_mul_vec4f_body(m, &v, &r);
   point->v[0] = r.v[AXIS_X];
   point->v[1] = r.v[AXIS_Y];
   point->v[2] = r.v[AXIS_Z];
@@ -82,52 +86,48 @@ void negated_degrees(const euler_angles *e, vec3d *out) {
   out->v[2] = static_cast<double>(-e->v[AXIS_Z]) * RAD_TO_DEG;
 }
 
-}  // namespace
-
-extern "C" {
-
-void vec3f_rotate_axis_angle_deg(float angle, const vec3f *axis, vec3f *point) {
+// The bodies of the public functions, unguarded; the public entry points at
+// the end run them in the default floating-point environment.
+void vec3f_rotate_axis_angle_deg_body(float angle, const vec3f *axis, vec3f *point) {
   const quatf q = half_angle_quat(angle, axis);
   euler_angles e;
-  quatf_to_euler(&q, order_xyz_static(), &e);
+  quatf_to_euler_body(&q, order_xyz_static(), &e);
   mat4f m;
-  euler_to_mat4f(&e, &m);
+  euler_to_mat4f_body(&e, &m);
   apply(&m, point);
 }
 
-void vec3f_rotate_hpb(const vec3d *hpb, vec3f *point) {
+void vec3f_rotate_hpb_body(const vec3d *hpb, vec3f *point) {
   const euler_angles e = record_from_rad(hpb, order_hpb());
   mat4f m;
-  euler_to_mat4f(&e, &m);
+  euler_to_mat4f_body(&e, &m);
   apply(&m, point);
 }
 
-void vec3f_rotate_by_hpb(const vec3d *hpb, vec3f *point) { vec3f_rotate_hpb(hpb, point); }
-
-void vec3f_unrotate_hpb(const vec3d *hpb, vec3f *point) {
+void vec3f_unrotate_hpb_body(const vec3d *hpb, vec3f *point) {
   const euler_angles e = record_from_rad(hpb, order_hpb());
   quatf q;
-  euler_to_quatf(&e, &q);
+  euler_to_quatf_body(&e, &q);
   // The conjugate of a unit quaternion is the inverse rotation.
   q.v[AXIS_X] = -q.v[AXIS_X];
   q.v[AXIS_Y] = -q.v[AXIS_Y];
   q.v[AXIS_Z] = -q.v[AXIS_Z];
   euler_angles inv;
-  quatf_to_euler(&q, order_xyz_static(), &inv);
+  quatf_to_euler_body(&q, order_xyz_static(), &inv);
   mat4f m;
-  euler_to_mat4f(&inv, &m);
+  euler_to_mat4f_body(&inv, &m);
   apply(&m, point);
 }
 
-void hpb_to_quatf(const vec3d *hpb, quatf *q) {
+void hpb_to_quatf_body(const vec3d *hpb, quatf *q) {
   const euler_angles e = record_from_rad(hpb, order_hpb());
-  euler_to_quatf(&e, q);
+  euler_to_quatf_body(&e, q);
 }
 
-void hpb_to_axis_angle(const vec3d *hpb, float *angle, vec3f *axis) {
+void hpb_to_axis_angle_body(const vec3d *hpb, float *angle, vec3f *axis) {
   const euler_angles e = record_from_rad(hpb, order_hpb());
   quatf q;
-  euler_to_quatf(&e, &q);
+  euler_to_quatf_body(&e, &q);
   // Held to [-1, 1] before the arc cosine so that rounding past 1 cannot
   // turn a valid rotation into a NaN angle; a NaN stays a NaN.
   const float h = acos_clamped_f(q.v[AXIS_W]);
@@ -144,41 +144,41 @@ void hpb_to_axis_angle(const vec3d *hpb, float *angle, vec3f *axis) {
   *angle = 2.0f * h;
 }
 
-void hpb_deg_to_xyz_deg(const vec3d *hpb, vec3d *out) {
+void hpb_deg_to_xyz_deg_body(const vec3d *hpb, vec3d *out) {
   const euler_angles e = record_from_deg(hpb, order_hpb());
   mat4f m;
-  euler_to_mat4f(&e, &m);
+  euler_to_mat4f_body(&e, &m);
   euler_angles r;
-  mat4f_to_euler(&m, order_xyz_static(), &r);
+  mat4f_to_euler_body(&m, order_xyz_static(), &r);
   negated_degrees(&r, out);
 }
 
-void hpb_deg_to_zxy_deg(const vec3d *hpb, vec3d *out) {
+void hpb_deg_to_zxy_deg_body(const vec3d *hpb, vec3d *out) {
   const euler_angles e = record_from_deg(hpb, order_hpb());
   mat4f m;
-  euler_to_mat4f(&e, &m);
+  euler_to_mat4f_body(&e, &m);
   euler_angles r;
-  mat4f_to_euler(&m, order_zxy_static(), &r);
+  mat4f_to_euler_body(&m, order_zxy_static(), &r);
   negated_degrees(&r, out);
 }
 
-void zxy_deg_to_hpb_deg(const vec3d *angles, vec3d *out) {
+void zxy_deg_to_hpb_deg_body(const vec3d *angles, vec3d *out) {
   const euler_angles e = record_from_deg(angles, order_zxy_rotating());
   mat4f m;
-  euler_to_mat4f(&e, &m);
+  euler_to_mat4f_body(&e, &m);
   euler_angles r;
-  mat4f_to_euler(&m, order_hpb(), &r);
+  mat4f_to_euler_body(&m, order_hpb(), &r);
   negated_degrees(&r, out);
 }
 
-void axis_angle_deg_to_xyz_deg(float angle, const vec3f *axis, vec3d *out) {
+void axis_angle_deg_to_xyz_deg_body(float angle, const vec3f *axis, vec3d *out) {
   const quatf q = half_angle_quat(angle, axis);
   euler_angles e;
-  quatf_to_euler(&q, order_xyz_static(), &e);
+  quatf_to_euler_body(&q, order_xyz_static(), &e);
   negated_degrees(&e, out);
 }
 
-void vec3f_to_heading_pitch(const vec3f *v, double out[2]) {
+void vec3f_to_heading_pitch_body(const vec3f *v, double out[2]) {
   const float vx = v->v[AXIS_X], vy = v->v[AXIS_Y], vz = v->v[AXIS_Z];
 
   // A NaN vz matches none of the rules below; it then passes through as
@@ -213,6 +213,44 @@ void vec3f_to_heading_pitch(const vec3f *v, double out[2]) {
 
   out[0] = heading;
   out[1] = pitch;
+}
+
+}  // namespace
+
+using kalu7_math::in_default_env;
+
+extern "C" {
+
+void vec3f_rotate_axis_angle_deg(float angle, const vec3f *axis, vec3f *point) {
+  in_default_env<&vec3f_rotate_axis_angle_deg_body>(angle, axis, point);
+}
+void vec3f_rotate_hpb(const vec3d *hpb, vec3f *point) {
+  in_default_env<&vec3f_rotate_hpb_body>(hpb, point);
+}
+void vec3f_rotate_by_hpb(const vec3d *hpb, vec3f *point) { in_default_env<&vec3f_rotate_hpb_body>(hpb, point); }
+void vec3f_unrotate_hpb(const vec3d *hpb, vec3f *point) {
+  in_default_env<&vec3f_unrotate_hpb_body>(hpb, point);
+}
+void hpb_to_quatf(const vec3d *hpb, quatf *q) {
+  in_default_env<&hpb_to_quatf_body>(hpb, q);
+}
+void hpb_to_axis_angle(const vec3d *hpb, float *angle, vec3f *axis) {
+  in_default_env<&hpb_to_axis_angle_body>(hpb, angle, axis);
+}
+void hpb_deg_to_xyz_deg(const vec3d *hpb, vec3d *out) {
+  in_default_env<&hpb_deg_to_xyz_deg_body>(hpb, out);
+}
+void hpb_deg_to_zxy_deg(const vec3d *hpb, vec3d *out) {
+  in_default_env<&hpb_deg_to_zxy_deg_body>(hpb, out);
+}
+void zxy_deg_to_hpb_deg(const vec3d *angles, vec3d *out) {
+  in_default_env<&zxy_deg_to_hpb_deg_body>(angles, out);
+}
+void axis_angle_deg_to_xyz_deg(float angle, const vec3f *axis, vec3d *out) {
+  in_default_env<&axis_angle_deg_to_xyz_deg_body>(angle, axis, out);
+}
+void vec3f_to_heading_pitch(const vec3f *v, double out[2]) {
+  in_default_env<&vec3f_to_heading_pitch_body>(v, out);
 }
 
 }  // extern "C"

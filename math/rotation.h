@@ -31,6 +31,11 @@
  * Nothing allocates, keeps state or reports an error; no pointer may be
  * null. Inputs are never modified except the point, which is read and then
  * overwritten with the result.
+ *
+ * Environment: every function gives the same bits whatever floating-point
+ * environment the calling thread has set, and leaves its control settings
+ * (rounding direction, flush to zero, denormals are zero, exception masks)
+ * as it found them.
  */
 #ifndef KALU7_MATH_ROTATION_H
 #define KALU7_MATH_ROTATION_H

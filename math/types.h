@@ -8,6 +8,11 @@
  * 3x3 matrix and m[4*i + j] of a 4x4 matrix.
  *
  * The header is plain C so the records can cross a C boundary unchanged.
+ *
+ * Every function on these records gives the same bits whatever
+ * floating-point environment the calling thread has set, and leaves its
+ * control settings (rounding direction, flush to zero, denormals are zero,
+ * exception masks) as it found them.
  */
 #ifndef KALU7_MATH_TYPES_H
 #define KALU7_MATH_TYPES_H
