@@ -49,6 +49,22 @@
 #define KALU7_ELEM_INT128 0
 #endif
 
+// How elementary_tables.h declares its arrays: one copy shared by every
+// source (inline) in every ordinary build. Under AddressSanitizer each source
+// gets a copy of its own instead: GCC's sanitizer guards no shared (COMDAT)
+// global, and a read outside a table, which the index clamps must rule out,
+// would otherwise pass unseen in the sanitizer tests.
+#if defined(__SANITIZE_ADDRESS__)
+#define KALU7_ELEM_TABLE static constexpr
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KALU7_ELEM_TABLE static constexpr
+#endif
+#endif
+#ifndef KALU7_ELEM_TABLE
+#define KALU7_ELEM_TABLE inline constexpr
+#endif
+
 namespace kalu7_elem {
 
 using u64 = std::uint64_t;

@@ -271,7 +271,12 @@ TEST(CrEnvironment, BodiesAndFloatShortcutsStaySafeInEveryEnvironment) {
           mix(sum, p.atan2(x, 1.0));
           mix(sum, p.atan2(1.0, x));
           mix(sum, p.atan2(x, -x));
-          calls += 9;
+          // Equal and nearly equal magnitudes: rounded upwards, their
+          // quotient passes 1 (3/3 gives 1 + 2^-52).
+          mix(sum, p.atan2(x, x));
+          mix(sum, p.atan2(-x, x * 0x1.0000000000001p+0));
+          mix(sum, p.atan2(x * 0x1.fffffffffffffp-1, -x));
+          calls += 12;
         }
         for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
           mix(sum, p.atan2(xs[i], xs[i + 1]));
