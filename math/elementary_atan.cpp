@@ -649,9 +649,19 @@ KALU7_ELEM_FMA_TARGET double acos_fma(double x) { return acos_body<true>(x); }
 // The FMA path where the processor has the instruction, else the portable
 // one. Both are correctly rounded, so they cannot give different results;
 // in fact every intermediate double of the two is the same (see mul_exact).
-double atan_unguarded(double x) { return fma_available() ? atan_fma(x) : atan_portable(x); }
-double atan2_unguarded(double y, double x) { return fma_available() ? atan2_fma(y, x) : atan2_portable(y, x); }
-double acos_unguarded(double x) { return fma_available() ? acos_fma(x) : acos_portable(x); }
+// (Inlined into the public functions too, whose fast path is then the
+// environment check and one jump.)
+namespace {
+KALU7_ELEM_INLINE double atan_dispatch(double x) { return fma_available() ? atan_fma(x) : atan_portable(x); }
+KALU7_ELEM_INLINE double atan2_dispatch(double y, double x) {
+  return fma_available() ? atan2_fma(y, x) : atan2_portable(y, x);
+}
+KALU7_ELEM_INLINE double acos_dispatch(double x) { return fma_available() ? acos_fma(x) : acos_portable(x); }
+}  // namespace
+
+double atan_unguarded(double x) { return atan_dispatch(x); }
+double atan2_unguarded(double y, double x) { return atan2_dispatch(y, x); }
+double acos_unguarded(double x) { return acos_dispatch(x); }
 
 }  // namespace kalu7_elem
 
@@ -661,9 +671,9 @@ double acos_unguarded(double x) { return fma_available() ? acos_fma(x) : acos_po
 #if !defined(KALU7_ELEM_PATHS_ONLY)
 extern "C" {
 
-double cr_atan(double x) { return kalu7_math::in_default_env<&kalu7_elem::atan_unguarded>(x); }
-double cr_atan2(double y, double x) { return kalu7_math::in_default_env<&kalu7_elem::atan2_unguarded>(y, x); }
-double cr_acos(double x) { return kalu7_math::in_default_env<&kalu7_elem::acos_unguarded>(x); }
+double cr_atan(double x) { return kalu7_math::in_default_env<&kalu7_elem::atan_dispatch>(x); }
+double cr_atan2(double y, double x) { return kalu7_math::in_default_env<&kalu7_elem::atan2_dispatch>(y, x); }
+double cr_acos(double x) { return kalu7_math::in_default_env<&kalu7_elem::acos_dispatch>(x); }
 
 }  // extern "C"
 #endif

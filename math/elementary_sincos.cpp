@@ -493,16 +493,23 @@ KALU7_ELEM_FMA_TARGET void sincos_fma(double x, double* s, double* c) { sincos_b
 // The FMA path where the processor has the instruction, else the portable
 // one. Both are correctly rounded, so they cannot give different results;
 // in fact every intermediate double of the two is the same (see mul_exact).
-double sin_unguarded(double x) { return fma_available() ? sin_fma(x) : sin_portable(x); }
-double cos_unguarded(double x) { return fma_available() ? cos_fma(x) : cos_portable(x); }
-
-void sincos_unguarded(double x, double* s, double* c) {
+// (Inlined into the public functions too, whose fast path is then the
+// environment check and one jump.)
+namespace {
+KALU7_ELEM_INLINE double sin_dispatch(double x) { return fma_available() ? sin_fma(x) : sin_portable(x); }
+KALU7_ELEM_INLINE double cos_dispatch(double x) { return fma_available() ? cos_fma(x) : cos_portable(x); }
+KALU7_ELEM_INLINE void sincos_dispatch(double x, double* s, double* c) {
   if (fma_available()) {
     sincos_fma(x, s, c);
   } else {
     sincos_portable(x, s, c);
   }
 }
+}  // namespace
+
+double sin_unguarded(double x) { return sin_dispatch(x); }
+double cos_unguarded(double x) { return cos_dispatch(x); }
+void sincos_unguarded(double x, double* s, double* c) { sincos_dispatch(x, s, c); }
 
 }  // namespace kalu7_elem
 
@@ -512,11 +519,11 @@ void sincos_unguarded(double x, double* s, double* c) {
 #if !defined(KALU7_ELEM_PATHS_ONLY)
 extern "C" {
 
-double cr_sin(double x) { return kalu7_math::in_default_env<&kalu7_elem::sin_unguarded>(x); }
-double cr_cos(double x) { return kalu7_math::in_default_env<&kalu7_elem::cos_unguarded>(x); }
+double cr_sin(double x) { return kalu7_math::in_default_env<&kalu7_elem::sin_dispatch>(x); }
+double cr_cos(double x) { return kalu7_math::in_default_env<&kalu7_elem::cos_dispatch>(x); }
 
 void cr_sincos(double x, double* s, double* c) {
-  kalu7_math::in_default_env<&kalu7_elem::sincos_unguarded>(x, s, c);
+  kalu7_math::in_default_env<&kalu7_elem::sincos_dispatch>(x, s, c);
 }
 
 }  // extern "C"
