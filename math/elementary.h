@@ -15,9 +15,23 @@
  * sin, atan and atan2's first argument; sin and cos of an infinity, acos
  * outside [-1, 1] and every NaN argument give NaN.
  *
+ * NaN results have defined bits, the same on every processor:
+ *   - a NaN the function makes itself (sin or cos of an infinity, acos of a
+ *     number outside [-1, 1]) is the quiet NaN 0x7ff8000000000000;
+ *   - a NaN argument comes back quiet with its sign and payload: its bits
+ *     with 0x0008000000000000 set. atan2 returns its first NaN argument, y
+ *     before x, made quiet that way; cr_sincos gives both outputs by the same
+ *     rule.
+ *
+ * The results do not depend on the caller's floating-point environment: each
+ * function computes in the default one (round to nearest, subnormals kept,
+ * exceptions masked) whatever rounding direction, flush-to-zero,
+ * denormals-are-zero or exception traps the calling thread has set, and
+ * gives the thread its control settings back as it found them. Status flags
+ * raised during the call stay raised.
+ *
  * The functions keep no state, allocate nothing, read no locale and never set
- * errno; any thread may call them at any time. They assume the default
- * floating-point environment (round to nearest).
+ * errno; any thread may call them at any time.
  */
 #ifndef KALU7_MATH_ELEMENTARY_H
 #define KALU7_MATH_ELEMENTARY_H

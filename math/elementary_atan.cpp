@@ -36,6 +36,7 @@
 #include "elementary_impl.h"
 #include "elementary_tables.h"
 #include "fp_check.h"
+#include "fp_env.h"
 
 #include <cmath>
 #include <limits>
@@ -104,16 +105,31 @@ static_assert(three_a3_as_rounded(), "ATAN_POLY: the last column is not RN(3 a_3
 // 2^-7 - 2^-60 gives a tie that goes to 1), put q below c/2 and leave q - c
 // inexact. No conversion between integer and floating point, and three
 // additions deep.
+//
+// The index is held to the table's last row, LAST (64 for ATAN_POLY, 32 for
+// ASIN_POLY, whose q stays below 1/2): in the default environment q never
+// leads past it, but these functions are also reached, through the geometry
+// library's own calls, in whatever environment the caller runs them, where
+// a quotient rounded upwards can exceed 1 by an ulp and a NaN has any low
+// bits. The result is then wrong, never a read outside the table.
 struct nearest_64th {
   int i;
   double h;
 };
 
+template <unsigned LAST>
 KALU7_ELEM_INLINE nearest_64th nearest_64th_of(double q) {
   const double b = q + 0x1.8p46;
   const double c = b - 0x1.8p46;
-  return {static_cast<int>(bits_of(b) & 0x7f), q - c};
+  const unsigned i = static_cast<unsigned>(bits_of(b) & 0x7f);
+  return {static_cast<int>(i < LAST ? i : LAST), q - c};
 }
+
+// The last row of each table of Taylor expansions.
+constexpr unsigned ATAN_LAST = sizeof ATAN_POLY / sizeof ATAN_POLY[0] - 1;
+constexpr unsigned ASIN_LAST = sizeof ASIN_POLY / sizeof ASIN_POLY[0] - 1;
+static_assert(ATAN_LAST == 64 && ASIN_LAST == 32, "one row per 64th of [0, 1] and of [0, 1/2]");
+static_assert(sizeof ATAN_I64_MP / sizeof ATAN_I64_MP[0] == ATAN_LAST + 1, "atan(i/64) for every row");
 
 
 // Relative error bound of the fast core, against |s| (see atan_fast).
@@ -150,7 +166,7 @@ inline double atan_poly(const double* t, double h) {
 
 template <bool F>
 KALU7_ELEM_INLINE bool atan_fast(double qh, double ql, double bh, double bl, double sb, double* out) {
-  const nearest_64th n = nearest_64th_of(qh);
+  const nearest_64th n = nearest_64th_of<ATAN_LAST>(qh);
   const double* t = ATAN_POLY[n.i];
   const double h = n.h;
   const double p = atan_poly(t, h);
@@ -168,7 +184,7 @@ KALU7_ELEM_INLINE bool atan_fast(double qh, double ql, double bh, double bl, dou
 // no angle B; |x| >= 2^-27, so h is 0 or at least 2^-80 in magnitude).
 template <bool F>
 KALU7_ELEM_INLINE bool atan_small_fast(double ax, double* out) {
-  const nearest_64th n = nearest_64th_of(ax);
+  const nearest_64th n = nearest_64th_of<ATAN_LAST>(ax);
   const double* t = ATAN_POLY[n.i];
   const double h = n.h;
   const double p = atan_poly(t, h);
@@ -234,7 +250,7 @@ bool atan_dd(const atan_args& a, int i, double* out) {
 template <bool F, bool LOW>
 KALU7_ELEM_INLINE bool asin_fast(double qh, double ql, double bh, double bl, double sb, double ymax,
                                  double* out) {
-  const nearest_64th n = nearest_64th_of(qh);
+  const nearest_64th n = nearest_64th_of<ASIN_LAST>(qh);
   const double* t = ASIN_POLY[n.i];
   const double h = n.h;
   const double h2 = h * h;
@@ -254,12 +270,13 @@ KALU7_ELEM_INLINE bool asin_fast(double qh, double ql, double bh, double bl, dou
 
 // atan t for |t| <= 2^-7 from its Taylor series, in 256-bit arithmetic: the
 // powers t^(2k+1) are formed one from the next and divided by 2k+1; 19 terms
-// bring the remainder below 2^-266 |t|.
+// bring the remainder below 2^-266 |t|. (The bound on k only makes the loop's
+// end independent of the data.)
 mp atan_series(const mp& t) {
   if (mp_is_zero(t)) return t;
   const mp z = mp_mul(t, t);
   mp power = t, sum = t;
-  for (u64 k = 1;; ++k) {
+  for (u64 k = 1; k < 48; ++k) {
     power = mp_mul(power, z);
     const mp term = mp_div_small(power, 2 * k + 1);
     if (mp_is_zero(term) || term.exp < sum.exp - 64 * NA - 4) break;
@@ -349,6 +366,17 @@ KALU7_ELEM_INLINE double exact_one_minus(double c, double x) {
   }
 }
 
+// Every row that ATAN_RECIP_I64 names exists in PIO2_MINUS_ATAN_I64; the
+// slot itself is held to the table (every argument from 2^7 on shares
+// the last one), so no argument reads outside either.
+constexpr bool recip_rows_exist() {
+  for (unsigned char i : ATAN_RECIP_I64) {
+    if (i >= sizeof PIO2_MINUS_ATAN_I64 / sizeof PIO2_MINUS_ATAN_I64[0]) return false;
+  }
+  return true;
+}
+static_assert(recip_rows_exist(), "ATAN_RECIP_I64 names a row PIO2_MINUS_ATAN_I64 does not have");
+
 template <bool F>
 KALU7_ELEM_INLINE bool atan_large_fast(double ax, double* out) {
   constexpr u64 ONE = 0x3ff0000000000000u, SLOTS = 7 * 256;
@@ -369,7 +397,7 @@ KALU7_ELEM_INLINE bool atan_large_fast(double ax, double* out) {
 // fast path's index comes from it). Shared by both paths, out of line:
 // roughly 1 call in 1000 gets here.
 __attribute__((noinline)) double angle_slow(const atan_args& a, double qh) {
-  const int i = nearest_64th_of(qh).i;
+  const int i = nearest_64th_of<ATAN_LAST>(qh).i;
   double y;
   if (atan_dd(a, i, &y)) return y;
   return atan_accurate_dd(i, a);
@@ -468,7 +496,7 @@ __attribute__((noinline)) double acos_slow(double x) {
   } else {
     a = atan_args{ax, 0.0, sh, sl, PIO2.hi, PIO2.lo, &PIO2_MP, x > 0 ? -1.0 : 1.0};
   }
-  const int i = nearest_64th_of(quotient<false>(a).hi).i;
+  const int i = nearest_64th_of<ATAN_LAST>(quotient<false>(a).hi).i;
   if (atan_dd(a, i, &y)) return y;
   // Accurate path: s to 256 bits by two Newton steps from sh + sl (each
   // doubles the number of correct bits: 104, 208, then the working precision).
@@ -508,7 +536,7 @@ KALU7_ELEM_INLINE double atan_body(double x) {
     // neighbours of x lie at least 2^-54 |x| away).
     return x;
   } else if (u > INF) {
-    return x + x;  // NaN
+    return quieted(x);
   } else {
     // |x| >= 2^53: pi/2 - atan x = atan(1/|x|) < 2^-53, while pi/2 lies
     // 0.276 ulp above RN(pi/2) and the midpoint below is 0.5 ulp away: the
@@ -520,7 +548,7 @@ KALU7_ELEM_INLINE double atan_body(double x) {
 
 template <bool F>
 KALU7_ELEM_INLINE double atan2_body(double y, double x) {
-  if (x != x || y != y) return x + y;
+  if (x != x || y != y) return quieted(is_nan(y) ? y : x);
   const double ax = fabs_(x), ay = fabs_(y);
   const bool xneg = (bits_of(x) >> 63) != 0;
   const bool yneg = (bits_of(y) >> 63) != 0;
@@ -602,9 +630,9 @@ KALU7_ELEM_INLINE double acos_body(double x) {
   } else if (u == ONE) {
     return neg ? PI.hi : 0.0;
   } else if (u > INF) {
-    return x + x;  // NaN
+    return quieted(x);
   } else {
-    return std::numeric_limits<double>::quiet_NaN();  // |x| > 1
+    return double_of(DEFAULT_NAN);  // |x| > 1
   }
   return acos_slow(x);
 }
@@ -618,20 +646,34 @@ KALU7_ELEM_FMA_TARGET double atan_fma(double x) { return atan_body<true>(x); }
 KALU7_ELEM_FMA_TARGET double atan2_fma(double y, double x) { return atan2_body<true>(y, x); }
 KALU7_ELEM_FMA_TARGET double acos_fma(double x) { return acos_body<true>(x); }
 
-}  // namespace kalu7_elem
-
 // The FMA path where the processor has the instruction, else the portable
 // one. Both are correctly rounded, so they cannot give different results;
 // in fact every intermediate double of the two is the same (see mul_exact).
-// (A test build that checks the products has the paths only.)
-#if !defined(KALU7_ELEM_CHECK_PRODUCTS)
-using namespace kalu7_elem;
+// (Inlined into the public functions too, whose fast path is then the
+// environment check and one jump.)
+namespace {
+KALU7_ELEM_INLINE double atan_dispatch(double x) { return fma_available() ? atan_fma(x) : atan_portable(x); }
+KALU7_ELEM_INLINE double atan2_dispatch(double y, double x) {
+  return fma_available() ? atan2_fma(y, x) : atan2_portable(y, x);
+}
+KALU7_ELEM_INLINE double acos_dispatch(double x) { return fma_available() ? acos_fma(x) : acos_portable(x); }
+}  // namespace
 
+double atan_unguarded(double x) { return atan_dispatch(x); }
+double atan2_unguarded(double y, double x) { return atan2_dispatch(y, x); }
+double acos_unguarded(double x) { return acos_dispatch(x); }
+
+}  // namespace kalu7_elem
+
+// The public functions: the same in the default floating-point environment,
+// whatever the caller's. (Test builds of these sources that rename the
+// namespace have the paths only.)
+#if !defined(KALU7_ELEM_PATHS_ONLY)
 extern "C" {
 
-double cr_atan(double x) { return fma_available() ? atan_fma(x) : atan_portable(x); }
-double cr_atan2(double y, double x) { return fma_available() ? atan2_fma(y, x) : atan2_portable(y, x); }
-double cr_acos(double x) { return fma_available() ? acos_fma(x) : acos_portable(x); }
+double cr_atan(double x) { return kalu7_math::in_default_env<&kalu7_elem::atan_dispatch>(x); }
+double cr_atan2(double y, double x) { return kalu7_math::in_default_env<&kalu7_elem::atan2_dispatch>(y, x); }
+double cr_acos(double x) { return kalu7_math::in_default_env<&kalu7_elem::acos_dispatch>(x); }
 
 }  // extern "C"
 #endif

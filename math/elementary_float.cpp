@@ -38,9 +38,8 @@
 
 #include "elementary_float.h"
 
-#include <kalu7/math/elementary.h>
-
 #include "elementary_impl.h"
+#include "elementary_paths.h"
 #include "elementary_tables.h"
 #include "fp_check.h"
 
@@ -132,10 +131,12 @@ struct sin_cos {
 
 inline sin_cos sincos_core(double x) {
   const double t = x * INV_PIO128;
-  const double kd = (t + 0x1.8p52) - 0x1.8p52;
+  const double b = t + 0x1.8p52;
+  const double kd = b - 0x1.8p52;
   const double r = ((x - kd * PIO128_C1) - kd * PIO128_C2) - kd * PIO128_C3;
-  // |kd| < 2^16: the conversion is exact; the unsigned wrap keeps k mod 256.
-  const unsigned k = static_cast<unsigned>(static_cast<int>(kd)) & 255u;
+  // k mod 256 from the low bits of the rounding sum (|t| < 2^51, ulp(b) = 1,
+  // two's complement): no conversion, and a row of the table whatever b is.
+  const unsigned k = static_cast<unsigned>(bits_of(b)) & 255u;
   const double* row = SINCOS_K256[k];
   const double sa = row[0], ca = row[2];
   const double z = r * r;
@@ -170,11 +171,23 @@ inline double sc_err(double y) { return SC_ERR_REL * fabs_(y) + SC_ERR_ABS; }
 // of itself: u |y0| + 2^-59 |y0|. (Where h^4 underflows, for the tiniest h of
 // atan2, the loss is below 2^-1070, nothing beside |h| >= 2^-277.)
 // So |y0 - f(q)| < 2^-50.9 |f(q)| for both functions.
-inline int nearest_64th(double q) {
-  const double s = q * 64.0;  // exact
-  const int i = static_cast<int>(s);
-  return i + (s - i >= 0.5 ? 1 : 0);  // s - i exact
+//
+// c comes from one rounding, c = RN(q + 1.5 * 2^46) - 1.5 * 2^46 (ulp 2^-6 at
+// that magnitude: the nearest 64th, ties to even), i = 64 c from the sum's low
+// bits. The row is held to the table's last, LAST: these functions also run
+// in the caller's floating-point environment (see elementary_paths.h), where
+// a quotient rounded upwards may pass 1 and a denormal flushed to zero gives
+// 0/0; the result is then wrong, never a read outside the table.
+template <unsigned LAST>
+inline unsigned nearest_64th(double q, double* h) {
+  const double b = q + 0x1.8p46;
+  *h = q - (b - 0x1.8p46);
+  const unsigned i = static_cast<unsigned>(bits_of(b)) & 0x7fu;
+  return i < LAST ? i : LAST;
 }
+
+constexpr unsigned ATAN_LAST = sizeof ATAN_POLY / sizeof ATAN_POLY[0] - 1;
+constexpr unsigned ASIN_LAST = sizeof ASIN_POLY / sizeof ASIN_POLY[0] - 1;
 
 inline double taylor8(const double* t, double h) {
   const double h2 = h * h;
@@ -184,14 +197,17 @@ inline double taylor8(const double* t, double h) {
 }
 
 inline double atan_core(double q) {
-  const int i = nearest_64th(q);
-  return taylor8(ATAN_POLY[i], q - i * (1.0 / 64.0));
+  double h;
+  const unsigned i = nearest_64th<ATAN_LAST>(q, &h);
+  return taylor8(ATAN_POLY[i], h);
 }
 
 inline double asin_core(double q) {
-  const int i = nearest_64th(q);
-  return taylor8(ASIN_POLY[i], q - i * (1.0 / 64.0));
+  double h;
+  const unsigned i = nearest_64th<ASIN_LAST>(q, &h);
+  return taylor8(ASIN_POLY[i], h);
 }
+
 
 // ---------------------------------------------------------------------------
 // atan2 of two finite nonzero floats. With n = min(|y|, |x|), d = max,
@@ -306,13 +322,13 @@ inline bool acos_clamped_fast(float x, float* out) {
 float sin_float(double x) {
   float f;
   if (sin_fast(x, &f)) return f;
-  return static_cast<float>(cr_sin(x));
+  return static_cast<float>(sin_unguarded(x));
 }
 
 float cos_float(double x) {
   float f;
   if (cos_fast(x, &f)) return f;
-  return static_cast<float>(cr_cos(x));
+  return static_cast<float>(cos_unguarded(x));
 }
 
 void sincos_float(double x, float* s, float* c) {
@@ -320,19 +336,19 @@ void sincos_float(double x, float* s, float* c) {
   if (done == 3) return;
   if (done == 0) {  // outside the domain, mostly: one reduction for both
     double sd, cd;
-    cr_sincos(x, &sd, &cd);
+    sincos_unguarded(x, &sd, &cd);
     *s = static_cast<float>(sd);
     *c = static_cast<float>(cd);
     return;
   }
-  if (!(done & 1)) *s = static_cast<float>(cr_sin(x));
-  if (!(done & 2)) *c = static_cast<float>(cr_cos(x));
+  if (!(done & 1)) *s = static_cast<float>(sin_unguarded(x));
+  if (!(done & 2)) *c = static_cast<float>(cos_unguarded(x));
 }
 
 float atan2_float(float y, float x) {
   float f;
   if (atan2_fast(y, x, &f)) return f;
-  return static_cast<float>(cr_atan2(static_cast<double>(y), static_cast<double>(x)));
+  return static_cast<float>(atan2_unguarded(static_cast<double>(y), static_cast<double>(x)));
 }
 
 float acos_clamped_float(float x) {
@@ -341,7 +357,7 @@ float acos_clamped_float(float x) {
   double c = static_cast<double>(x);
   if (c > 1.0) c = 1.0;
   if (c < -1.0) c = -1.0;
-  return static_cast<float>(cr_acos(c));
+  return static_cast<float>(acos_unguarded(c));
 }
 
 bool sin_float_fast(double x, float* out) { return sin_fast(x, out); }

@@ -15,7 +15,13 @@
  * is. They are faster because a float result needs far fewer correct bits
  * than a double: a short evaluation in plain double arithmetic, with a proven
  * error bound, decides the float almost always; when it cannot, or outside
- * the fast paths' domains, the cr_* function itself gives the result.
+ * the fast paths' domains, the cr_* function's body itself gives the result
+ * (*_unguarded, elementary_paths.h).
+ *
+ * Like those bodies they compute in the floating-point environment they
+ * find: the geometry library's public functions call them after setting the
+ * default one. In another environment their bits may be wrong, but they
+ * still read no table outside its rows and convert nothing out of range.
  *
  * The *_fast functions are the fast paths alone: they return true and store
  * the float when the bound proves it, false when the caller must take the

@@ -16,7 +16,11 @@
  *   - mpf<N>: a small software float with an N-word (64N-bit) significand,
  *     for the rare arguments whose fast result cannot be proven to round
  *     correctly. Each operation truncates, with an error below 2^(2-64N)
- *     relative (see each operation).
+ *     relative (see each operation). Its words, and the integer arithmetic
+ *     of the argument reduction, are 64-bit limbs whose full products come
+ *     from mul_add below: one 128-bit multiplication where the compiler has
+ *     a 128-bit integer type, four 32-bit ones elsewhere (32-bit targets),
+ *     exact either way, so the bits are the same.
  *
  * Everything here is plain functions on values: no state, no allocation.
  */
@@ -36,13 +40,33 @@
 #pragma GCC optimize("fp-contract=off")
 #endif
 
-#if !defined(__SIZEOF_INT128__)
-#error "the elementary functions need a 128-bit integer type (gcc or clang on a 64-bit target)"
+// The 128-bit integer type where the compiler has one; KALU7_MATH_NO_INT128
+// takes the other form of mul_add even there, so that a 64-bit build can
+// check that both give the same bits.
+#if defined(__SIZEOF_INT128__) && !defined(KALU7_MATH_NO_INT128)
+#define KALU7_ELEM_INT128 1
+#else
+#define KALU7_ELEM_INT128 0
+#endif
+
+// How elementary_tables.h declares its arrays: one copy shared by every
+// source (inline) in every ordinary build. Under AddressSanitizer each source
+// gets a copy of its own instead: GCC's sanitizer guards no shared (COMDAT)
+// global, and a read outside a table, which the index clamps must rule out,
+// would otherwise pass unseen in the sanitizer tests.
+#if defined(__SANITIZE_ADDRESS__)
+#define KALU7_ELEM_TABLE static constexpr
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KALU7_ELEM_TABLE static constexpr
+#endif
+#endif
+#ifndef KALU7_ELEM_TABLE
+#define KALU7_ELEM_TABLE inline constexpr
 #endif
 
 namespace kalu7_elem {
 
-__extension__ typedef unsigned __int128 u128;
 using u64 = std::uint64_t;
 
 inline u64 bits_of(double x) {
@@ -63,6 +87,70 @@ inline double pow2(int e) { return double_of(static_cast<u64>(e + 1023) << 52); 
 inline double fabs_(double x) { return double_of(bits_of(x) & ~(u64{1} << 63)); }
 
 inline int clz64(u64 x) { return x ? __builtin_clzll(x) : 64; }
+
+// ---------------------------------------------------------------------------
+// NaN results, formed on the bits. Arithmetic on NaNs gives different bits on
+// different processors (x86 makes its NaNs negative, Arm positive; RISC-V and
+// WebAssembly replace every payload by one NaN of their own), so no NaN result
+// comes out of an operation: a NaN argument comes back with its sign and
+// payload and the quiet bit set, and a NaN the function makes itself (sin of
+// an infinity, acos beyond 1) is DEFAULT_NAN.
+constexpr u64 DEFAULT_NAN = 0x7ff8000000000000u;
+constexpr u64 QUIET_BIT = u64{1} << 51;
+
+inline bool is_nan(double x) { return (bits_of(x) & ~(u64{1} << 63)) > 0x7ff0000000000000u; }
+
+// x, a NaN, made quiet.
+inline double quieted(double x) { return double_of(bits_of(x) | QUIET_BIT); }
+
+// The result for an infinite or NaN argument of a function that has no value
+// at infinity: the NaN quieted, DEFAULT_NAN for an infinity.
+inline double nan_result(double x) { return is_nan(x) ? quieted(x) : double_of(DEFAULT_NAN); }
+
+// ---------------------------------------------------------------------------
+// Two-word integers.
+
+// hi 2^64 + lo.
+struct u64x2 {
+  u64 hi, lo;
+};
+
+// a b + c + d, exactly: at most (2^64 - 1)^2 + 2 (2^64 - 1) = 2^128 - 1.
+inline u64x2 mul_add_halves(u64 a, u64 b, u64 c, u64 d) {
+  const u64 a0 = a & 0xffffffffu, a1 = a >> 32, b0 = b & 0xffffffffu, b1 = b >> 32;
+  const u64 p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+  // Bits 32-63 of the product, below 3 * 2^32: no overflow.
+  const u64 mid = (p00 >> 32) + (p01 & 0xffffffffu) + (p10 & 0xffffffffu);
+  u64 lo = (mid << 32) | (p00 & 0xffffffffu);
+  u64 hi = p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32);
+  lo += c;
+  hi += lo < c ? 1 : 0;
+  lo += d;
+  hi += lo < d ? 1 : 0;
+  return {hi, lo};
+}
+
+inline u64x2 mul_add(u64 a, u64 b, u64 c, u64 d = 0) {
+#if KALU7_ELEM_INT128
+  __extension__ typedef unsigned __int128 u128;
+  const u128 t = static_cast<u128>(a) * b + c + d;
+  return {static_cast<u64>(t >> 64), static_cast<u64>(t)};
+#else
+  return mul_add_halves(a, b, c, d);
+#endif
+}
+
+// a + b + *carry (a carry of 0 or 1); *carry becomes the carry out.
+inline u64 add_carry(u64 a, u64 b, u64* carry) {
+  const u64 s = a + b;
+  const u64 t = s + *carry;
+  *carry = (s < a || t < s) ? 1 : 0;
+  return t;
+}
+
+// Bits [sh, sh + 64) of hi 2^64 + lo, 0 <= sh < 64 (no shift by 64: the
+// high word goes up one bit, then 63 - sh).
+inline u64 funnel_right(u64 hi, u64 lo, int sh) { return (lo >> sh) | ((hi << 1) << (63 - sh)); }
 
 // ---------------------------------------------------------------------------
 // Double-double primitives.
@@ -346,9 +434,9 @@ inline mpf<N> mp_mul(const mpf<N>& a, const mpf<N>& b) {
   for (int i = N - 1; i >= 0; --i) {
     u64 carry = 0;
     for (int j = N - 1; j >= 0; --j) {
-      const u128 t = static_cast<u128>(a.m[i]) * b.m[j] + p[i + j + 1] + carry;
-      p[i + j + 1] = static_cast<u64>(t);
-      carry = static_cast<u64>(t >> 64);
+      const u64x2 t = mul_add(a.m[i], b.m[j], p[i + j + 1], carry);
+      p[i + j + 1] = t.lo;
+      carry = t.hi;
     }
     p[i] = carry;
   }
@@ -401,11 +489,7 @@ inline mpf<N> mp_add(const mpf<N>& x, const mpf<N>& y) {
   mp_shr<N + 1>(bm, d);
   if (a.neg == b.neg) {
     u64 carry = 0;
-    for (int i = N; i >= 0; --i) {
-      const u128 t = static_cast<u128>(am[i]) + bm[i] + carry;
-      am[i] = static_cast<u64>(t);
-      carry = static_cast<u64>(t >> 64);
-    }
+    for (int i = N; i >= 0; --i) am[i] = add_carry(am[i], bm[i], &carry);
     if (carry) {
       for (int i = N; i > 0; --i) am[i] = (am[i] >> 1) | (am[i - 1] << 63);
       am[0] = (am[0] >> 1) | (u64{1} << 63);

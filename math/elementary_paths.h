@@ -6,9 +6,17 @@
  * which forms the same products with one fused multiply-add (see mul_exact in
  * elementary_impl.h) and may run only where fma_available() says so. No other
  * operation differs: polynomials, sums and every other rounded operation are
- * the same in both, written out without fusing. The public cr_* functions
+ * the same in both, written out without fusing. The *_unguarded functions
  * choose between them at every call; the two give the same bits for every
  * argument, and the tests check that by calling each path here directly.
+ *
+ * Every function here computes in the floating-point environment it finds
+ * and gives the correctly rounded result only in the default one (round to
+ * nearest, subnormals kept); in any other it still reads no table outside
+ * its rows, converts nothing out of range and ends, but its bits may be
+ * wrong. The public cr_* functions are *_unguarded run in the default
+ * environment (fp_env.h); the geometry library calls *_unguarded directly
+ * (trig.h), from public functions that have set that environment already.
  */
 #ifndef KALU7_MATH_ELEMENTARY_PATHS_H
 #define KALU7_MATH_ELEMENTARY_PATHS_H
@@ -44,6 +52,14 @@ void sincos_portable(double x, double* s, double* c);
 double atan_portable(double x);
 double atan2_portable(double y, double x);
 double acos_portable(double x);
+
+// The FMA path where fma_available(), else the portable one.
+double sin_unguarded(double x);
+double cos_unguarded(double x);
+void sincos_unguarded(double x, double* s, double* c);
+double atan_unguarded(double x);
+double atan2_unguarded(double y, double x);
+double acos_unguarded(double x);
 
 // Only where fma_available().
 double sin_fma(double x);

@@ -38,6 +38,7 @@
 #include "elementary_impl.h"
 #include "elementary_tables.h"
 #include "fp_check.h"
+#include "fp_env.h"
 
 namespace kalu7_elem {
 namespace {
@@ -73,9 +74,9 @@ template <int NW>
 void mul_two_over_pi(u64 m, int i0, u64* out) {
   u64 carry = 0;
   for (int j = 0; j < NW; ++j) {
-    const u128 t = static_cast<u128>(m) * TWO_OVER_PI[i0 + NW - 1 - j] + carry;
-    out[j] = static_cast<u64>(t);
-    carry = static_cast<u64>(t >> 64);
+    const u64x2 t = mul_add(m, TWO_OVER_PI[i0 + NW - 1 - j], carry);
+    out[j] = t.lo;
+    carry = t.hi;
   }
   out[NW] = carry;
 }
@@ -120,46 +121,58 @@ KALU7_ELEM_INLINE fast_reduced reduce_payne_hanek_fast(double ax) {
   // m times words i0 .. i0 + 3 of 2/pi: five words p[0..4], least first,
   // and a zero word above them.
   u64 p[6];
-  u128 t = static_cast<u128>(m) * TWO_OVER_PI[i0 + 3];
-  p[0] = static_cast<u64>(t);
-  t = static_cast<u128>(m) * TWO_OVER_PI[i0 + 2] + (t >> 64);
-  p[1] = static_cast<u64>(t);
-  t = static_cast<u128>(m) * TWO_OVER_PI[i0 + 1] + (t >> 64);
-  p[2] = static_cast<u64>(t);
-  t = static_cast<u128>(m) * TWO_OVER_PI[i0] + (t >> 64);
-  p[3] = static_cast<u64>(t);
-  p[4] = static_cast<u64>(t >> 64);
+  u64x2 t = mul_add(m, TWO_OVER_PI[i0 + 3], 0);
+  p[0] = t.lo;
+  t = mul_add(m, TWO_OVER_PI[i0 + 2], t.hi);
+  p[1] = t.lo;
+  t = mul_add(m, TWO_OVER_PI[i0 + 1], t.hi);
+  p[2] = t.lo;
+  t = mul_add(m, TWO_OVER_PI[i0], t.hi);
+  p[3] = t.lo;
+  p[4] = t.hi;
   p[5] = 0;
   // The binary point at bit b = 64 (i0 + 4) - ep, in (184, 292]: the
   // fraction's 128 bits start at bit s = b - 128, in (56, 164], that is in
   // word w = s / 64 <= 2 at bit sh = s % 64; k mod 256 is the byte at bit b.
   const int s = 64 * i0 + 128 - ep;
   const int w = s >> 6, sh = s & 63;
-  auto bits64 = [&](int j) {  // bits [64 j + s, 64 j + s + 64) of the product
-    return static_cast<u64>(((static_cast<u128>(p[w + j + 1]) << 64) | p[w + j]) >> sh);
-  };
-  unsigned k = static_cast<unsigned>(bits64(2) & 0xff);  // w + 3 <= 5
-  u128 f = (static_cast<u128>(bits64(1)) << 64) | bits64(0);
+  // bits [64 j + s, 64 j + s + 64) of the product (w + j + 1 <= 5)
+  auto bits64 = [&](int j) { return funnel_right(p[w + j + 1], p[w + j], sh); };
+  unsigned k = static_cast<unsigned>(bits64(2) & 0xff);
+  // The fraction f/2^128, f = fh 2^64 + fl.
+  u64 fh = bits64(1), fl = bits64(0);
   bool neg = false;
-  if (f >> 127) {  // fraction >= 1/2: round k up, f becomes f - 1
+  if (fh >> 63) {  // fraction >= 1/2: round k up, f becomes f - 1
     k = (k + 1) & 0xff;
-    f = -f;  // 2^128 - f, the magnitude of f - 1
+    // 2^128 - f, the magnitude of f - 1
+    fh = ~fh + (fl == 0 ? 1 : 0);
+    fl = 0 - fl;
     neg = true;
   }
-  // f/2^128 as a double-double fh + fl (truncated, error < 2^-106 |f|).
+  // f/2^128 as a double-double dh + dl (truncated, error < 2^-106 |f|).
   // |f| >= 2^-63 / 2^128 for every double (no double lies closer than about
-  // 2^-61 to a multiple of pi/2), so f is never zero.
-  const u64 fhi = static_cast<u64>(f >> 64), flo = static_cast<u64>(f);
-  const int lz = fhi ? clz64(fhi) : 64 + clz64(flo);
-  const u128 fn = f << lz;
-  // (53-bit integers, converted as signed: one instruction each)
-  const double fh = static_cast<double>(static_cast<std::int64_t>(fn >> 75)) * pow2(-53 - lz);
-  const double fl =
-      static_cast<double>(static_cast<std::int64_t>(static_cast<u64>(fn >> 22) & ((u64{1} << 53) - 1))) *
+  // 2^-61 to a multiple of pi/2), so f is never zero. f normalised: its
+  // leading one moved to bit 127 of nh 2^64 + nl, lz places up.
+  int lz = 0;
+  u64 nh = fh, nl = fl;
+  if (nh == 0) {
+    nh = nl;
+    nl = 0;
+    lz = 64;
+  }
+  const int z = clz64(nh) & 63;  // (nh = 0, f = 0, would give 64)
+  lz += z;
+  nh = (nh << z) | ((nl >> 1) >> (63 - z));
+  nl <<= z;
+  // The top 53 bits and the next 53 (53-bit integers, converted as signed:
+  // one instruction each).
+  const double dh = static_cast<double>(static_cast<std::int64_t>(nh >> 11)) * pow2(-53 - lz);
+  const double dl =
+      static_cast<double>(static_cast<std::int64_t>(((nh << 42) | (nl >> 22)) & ((u64{1} << 53) - 1))) *
       pow2(-106 - lz);
-  // fh in [2^-64, 1/2] (see above), PIO128.hi about 2^-5.35
-  const dd p0 = mul_exact<F>(fh, PIO128.hi);
-  const double plo = p0.lo + (fh * PIO128.lo + fl * PIO128.hi);
+  // dh in [2^-64, 1/2] (see above), PIO128.hi about 2^-5.35
+  const dd p0 = mul_exact<F>(dh, PIO128.hi);
+  const double plo = p0.lo + (dh * PIO128.lo + dl * PIO128.hi);
   const dd r = fast_two_sum(p0.hi, plo);
   fast_reduced out;
   out.rh = neg ? -r.hi : r.hi;
@@ -363,12 +376,14 @@ int reduce_accurate(double x, mp* r) {
 // terms are formed one from the next (t_k = t_{k-1} * r^2 / ((2k+o-1)(2k+o)),
 // o = 1 for the sine), each step off by at most 2^-190 relative; as they shrink
 // by at least a factor of 4, the sum is within about 2^-188 of the function.
+// By k = 24 every term is below 2^-200 of the sum and the loop has stopped;
+// the bound on k only makes the loop's end independent of the data.
 mp series(const mp& r, bool odd) {
   const mp z = mp_mul(r, r);
   mp term = odd ? r : mp_from_double<NA>(1.0);
   mp sum = term;
   const u64 o = odd ? 1 : 0;
-  for (u64 k = 1;; ++k) {
+  for (u64 k = 1; k < 48; ++k) {
     term = mp_div_small(mp_mul(term, z), (2 * k + o - 1) * (2 * k + o));
     if (mp_is_zero(term) || term.exp < sum.exp - 64 * NA - 4) break;
     sum = (k & 1) ? mp_sub(sum, term) : mp_add(sum, term);
@@ -413,7 +428,7 @@ KALU7_ELEM_INLINE double sin_body(double x) {
   } else if (u < SIN_TINY_BITS) {
     return x;
   } else if (u >= INF_BITS) {
-    return x - x;  // NaN stays NaN; sin(+-inf) = NaN
+    return nan_result(x);
   } else {
     r = reduce_huge<F>(x);
   }
@@ -431,7 +446,7 @@ KALU7_ELEM_INLINE double cos_body(double x) {
   } else if (u < COS_TINY_BITS) {
     return 1.0;
   } else if (u >= INF_BITS) {
-    return x - x;
+    return nan_result(x);
   } else {
     r = reduce_huge<F>(x);
   }
@@ -451,8 +466,8 @@ KALU7_ELEM_INLINE void sincos_body(double x, double* s, double* c) {
     *c = 1.0;
     return;
   } else if (u >= INF_BITS) {
-    *s = x - x;
-    *c = x - x;
+    *s = nan_result(x);
+    *c = nan_result(x);
     return;
   } else {
     r = reduce_huge<F>(x);
@@ -475,26 +490,40 @@ KALU7_ELEM_FMA_TARGET double sin_fma(double x) { return sin_body<true>(x); }
 KALU7_ELEM_FMA_TARGET double cos_fma(double x) { return cos_body<true>(x); }
 KALU7_ELEM_FMA_TARGET void sincos_fma(double x, double* s, double* c) { sincos_body<true>(x, s, c); }
 
-}  // namespace kalu7_elem
-
 // The FMA path where the processor has the instruction, else the portable
 // one. Both are correctly rounded, so they cannot give different results;
 // in fact every intermediate double of the two is the same (see mul_exact).
-// (A test build that checks the products has the paths only.)
-#if !defined(KALU7_ELEM_CHECK_PRODUCTS)
-using namespace kalu7_elem;
-
-extern "C" {
-
-double cr_sin(double x) { return fma_available() ? sin_fma(x) : sin_portable(x); }
-double cr_cos(double x) { return fma_available() ? cos_fma(x) : cos_portable(x); }
-
-void cr_sincos(double x, double* s, double* c) {
+// (Inlined into the public functions too, whose fast path is then the
+// environment check and one jump.)
+namespace {
+KALU7_ELEM_INLINE double sin_dispatch(double x) { return fma_available() ? sin_fma(x) : sin_portable(x); }
+KALU7_ELEM_INLINE double cos_dispatch(double x) { return fma_available() ? cos_fma(x) : cos_portable(x); }
+KALU7_ELEM_INLINE void sincos_dispatch(double x, double* s, double* c) {
   if (fma_available()) {
     sincos_fma(x, s, c);
   } else {
     sincos_portable(x, s, c);
   }
+}
+}  // namespace
+
+double sin_unguarded(double x) { return sin_dispatch(x); }
+double cos_unguarded(double x) { return cos_dispatch(x); }
+void sincos_unguarded(double x, double* s, double* c) { sincos_dispatch(x, s, c); }
+
+}  // namespace kalu7_elem
+
+// The public functions: the same in the default floating-point environment,
+// whatever the caller's. (Test builds of these sources that rename the
+// namespace have the paths only.)
+#if !defined(KALU7_ELEM_PATHS_ONLY)
+extern "C" {
+
+double cr_sin(double x) { return kalu7_math::in_default_env<&kalu7_elem::sin_dispatch>(x); }
+double cr_cos(double x) { return kalu7_math::in_default_env<&kalu7_elem::cos_dispatch>(x); }
+
+void cr_sincos(double x, double* s, double* c) {
+  kalu7_math::in_default_env<&kalu7_elem::sincos_dispatch>(x, s, c);
 }
 
 }  // extern "C"

@@ -8,7 +8,7 @@
 namespace kalu7_elem {
 
 // 2/pi = sum of TWO_OVER_PI[i] * 2^(-64(i+1)).
-inline constexpr u64 TWO_OVER_PI[26] = {
+KALU7_ELEM_TABLE u64 TWO_OVER_PI[26] = {
     0xa2f9836e4e441529u,
     0xfc2757d1f534ddc0u,
     0xdb6295993c439041u,
@@ -47,7 +47,7 @@ inline constexpr dd PIO128 = {0x1.921fb54442d18p-6, 0x1.1a62633145c07p-60};
 inline constexpr double INV_PIO128 = 0x1.45f306dc9c883p+5;
 
 // {sin hi, sin lo, cos hi, cos lo} of k*pi/128, k = 0..255.
-inline constexpr double SINCOS_K256[256][4] = {
+KALU7_ELEM_TABLE double SINCOS_K256[256][4] = {
     {0x0p+0, 0x0p+0, 0x1p+0, 0x0p+0},
     {0x1.92155f7a3667ep-6, -0x1.b1d63091a013p-64, 0x1.ffd886084cd0dp-1, -0x1.1354d4556e4cbp-55},
     {0x1.91f65f10dd814p-5, -0x1.912bd0d569a9p-61, 0x1.ff621e3796d7ep-1, -0x1.c57bc2e24aa15p-57},
@@ -307,7 +307,7 @@ inline constexpr double SINCOS_K256[256][4] = {
 };
 
 // pi/2 - atan(i/64) as double-doubles, i = 0..64.
-inline constexpr dd PIO2_MINUS_ATAN_I64[65] = {
+KALU7_ELEM_TABLE dd PIO2_MINUS_ATAN_I64[65] = {
     {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54},
     {0x1.8e1fca98cb633p+0, 0x1.1299ee93be016p-56},
     {0x1.8a205fd55874p+0, -0x1.30228c09a91b4p-54},
@@ -376,7 +376,7 @@ inline constexpr dd PIO2_MINUS_ATAN_I64[65] = {
 };
 
 // atan(i/64) to 256 bits, i = 1..64 (index 0 unused: atan(0) = 0).
-inline constexpr mp_const ATAN_I64_MP[65] = {
+KALU7_ELEM_TABLE mp_const ATAN_I64_MP[65] = {
     {{0, 0, 0, 0}, 0},
     {{0xfffaaadddb94d5bbu, 0xe78c564015f76048u, 0x20ef65c10deef460u, 0x695f80327561cba8u}, -6},
     {{0xffeaaddd4bb12542u, 0x779d776dda8c6213u, 0x806d0294c0db8816u, 0x47017db44d610607u}, -5},
@@ -446,7 +446,7 @@ inline constexpr mp_const ATAN_I64_MP[65] = {
 
 // i for the arc tangent of x > 1: slot (bits(x) - bits(1)) >> 44 of x in [1, 128),
 // slot 1792 for x >= 128 (see gen_tables.cpp).
-inline constexpr unsigned char ATAN_RECIP_I64[1793] = {
+KALU7_ELEM_TABLE unsigned char ATAN_RECIP_I64[1793] = {
     64, 64, 63, 63, 63, 63, 62, 62, 62, 62, 61, 61, 61, 61, 61, 60, 60, 60, 60, 59, 59, 59, 59, 59,
     58, 58, 58, 58, 58, 57, 57, 57, 57, 57, 56, 56, 56, 56, 56, 55, 55, 55, 55, 55, 55, 54, 54, 54,
     54, 54, 53, 53, 53, 53, 53, 53, 52, 52, 52, 52, 52, 52, 51, 51, 51, 51, 51, 51, 50, 50, 50, 50,
@@ -528,7 +528,7 @@ inline constexpr unsigned char ATAN_RECIP_I64[1793] = {
 // atan(c + h) = sum of a_k h^k for c = i/64, i = 0..64: rows {atan c (hi, lo),
 // a_1 (hi, lo), a_2, ..., a_10, a_1 hi split in two halves (Veltkamp), RN(3 a_3)}
 // (16 doubles a row: 128 bytes).
-inline constexpr double ATAN_POLY[65][16] = {
+KALU7_ELEM_TABLE double ATAN_POLY[65][16] = {
     {0x0p+0, 0x0p+0, 0x1p+0, 0x0p+0, -0x0p+0, -0x1.5555555555555p-2, 0x0p+0, 0x1.999999999999ap-3, -0x0p+0, -0x1.2492492492492p-3, 0x0p+0, 0x1.c71c71c71c71cp-4, -0x0p+0, 0x1p+0, 0x0p+0, -0x1p+0},
     {0x1.fff555bbb729bp-7, -0x1.220c39d4dff5p-61, 0x1.ffe001ffe002p-1, -0x1.ffe001ffe002p-61, -0x1.ffc005ff800ap-7, -0x1.54d56953003cp-2, 0x1.ff601bfc406dfp-7, 0x1.981a09849cb13p-3, -0x1.fed5a944d7f05p-7, -0x1.229338e29faefp-3, 0x1.fe20c5ca6b2a1p-7, 0x1.c21fe079cb142p-4, -0x1.fd418fd78c5a3p-7, 0x1.ffe002p-1, -0x1.ffep-37, -0x1.ff401dfc805ap-1},
     {0x1.ffd55bba97625p-6, -0x1.5ec431444912cp-60, 0x1.ff801ff801ff8p-1, 0x1.ff801ff801ff8p-61, -0x1.ff005fe009fdp-6, -0x1.535694c03beap-2, 0x1.fd81bf106dd29p-6, 0x1.93a0945cb009fp-3, -0x1.fb5a9137ef3f6p-6, -0x1.1ca138b1f15e5p-3, 0x1.f88c52a3243fcp-6, 0x1.b3531eb58605ap-4, -0x1.f518e2cc41b0ap-6, 0x1.ff802p-1, -0x1.ff802p-31, -0x1.fd01df2059dfp-1},
@@ -598,7 +598,7 @@ inline constexpr double ATAN_POLY[65][16] = {
 
 // asin(c + h) = sum of a_k h^k for c = i/64, i = 0..32: rows {asin c (hi, lo),
 // a_1 (hi, lo), a_2, ..., a_12, a_1 hi split in two halves (Veltkamp)}.
-inline constexpr double ASIN_POLY[33][17] = {
+KALU7_ELEM_TABLE double ASIN_POLY[33][17] = {
     {0x0p+0, 0x0p+0, 0x1p+0, 0x0p+0, 0x0p+0, 0x1.5555555555555p-3, 0x0p+0, 0x1.3333333333333p-4, 0x0p+0, 0x1.6db6db6db6db7p-5, 0x0p+0, 0x1.f1c71c71c71c7p-6, 0x0p+0, 0x1.6e8ba2e8ba2e9p-6, 0x0p+0, 0x1p+0, 0x0p+0},
     {0x1.0002aabdde94cp-6, 0x1.130cd26cdfa37p-62, 0x1.0008006005004p+0, 0x1.80fc0e70d68c9p-54, 0x1.001801e023027p-7, 0x1.55b561d69c1d9p-3, 0x1.80640f51d8b1ap-8, 0x1.3423707d8a98bp-4, 0x1.40a37eb4c82d1p-8, 0x1.6fe7c7e95018dp-5, 0x1.18ec996b7bacp-8, 0x1.f6b63799a0df5p-6, 0x1.fa7c8fee3d68ap-9, 0x1.73fa691d4f102p-6, 0x1.d12f8cd27c3ebp-9, 0x1.0008008p+0, -0x1.ffaffcp-28},
     {0x1.000aabde0b9c8p-5, 0x1.d6d94551be3e9p-61, 0x1.0020060140461p+0, -0x1.e3194a6d70f37p-59, 0x1.00601e08c276bp-6, 0x1.56d61da71d91fp-3, 0x1.8190f57651b41p-7, 0x1.36f709ca192f4p-4, 0x1.428fecb2dd781p-7, 0x1.7685ae5c79889p-5, 0x1.1bb69af2382f9p-7, 0x1.02d481ce8a302p-5, 0x1.01010a0716062p-7, 0x1.84807218f7137p-6, 0x1.dad93b8d255efp-8, 0x1.002006p+0, 0x1.40461p-32},

@@ -8,7 +8,11 @@
 #include <cfloat>
 
 #if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
-#error "the geometry library needs FLT_EVAL_METHOD == 0 (each float operation rounded to float)"
+#if defined(__i386__) || defined(_M_IX86)
+#error "excess precision (FLT_EVAL_METHOD != 0): 32-bit x86 computes in the x87 unit unless told otherwise; build the geometry library with -msse2 -mfpmath=sse so that each float and double operation is rounded to its own type"
+#else
+#error "excess precision (FLT_EVAL_METHOD != 0): the geometry library needs each float and double operation rounded to its own type; use the compiler's flags for SSE or another IEEE unit without wider registers"
+#endif
 #endif
 
 #if defined(__FAST_MATH__)

@@ -15,23 +15,27 @@
  * library's: C runtimes differ in the last bit (and for huge arguments in
  * every bit), so only the exactly rounded result gives the same bits on
  * every platform, compiler and runtime. Square root is IEEE's correctly
- * rounded operation everywhere and stays the standard one. */
+ * rounded operation everywhere and stays the standard one.
+ *
+ * The geometry's public functions set the default floating-point
+ * environment before they compute (fp_env.h), so these call the functions'
+ * bodies directly (*_unguarded, elementary_paths.h) rather than the public
+ * cr_*, which would read the control register once more on every call. */
 #ifndef KALU7_MATH_TRIG_H
 #define KALU7_MATH_TRIG_H
 
 #include <cmath>
 
-#include <kalu7/math/elementary.h>
-
 #include "elementary_float.h"
+#include "elementary_paths.h"
 
 namespace kalu7_math {
 
-inline double sin_d(double x) { return cr_sin(x); }
-inline double cos_d(double x) { return cr_cos(x); }
-inline double atan_d(double x) { return cr_atan(x); }
-inline double atan2_d(double y, double x) { return cr_atan2(y, x); }
-inline double acos_d(double x) { return cr_acos(x); }
+inline double sin_d(double x) { return kalu7_elem::sin_unguarded(x); }
+inline double cos_d(double x) { return kalu7_elem::cos_unguarded(x); }
+inline double atan_d(double x) { return kalu7_elem::atan_unguarded(x); }
+inline double atan2_d(double y, double x) { return kalu7_elem::atan2_unguarded(y, x); }
+inline double acos_d(double x) { return kalu7_elem::acos_unguarded(x); }
 
 inline float sqrt_f(float x) { return static_cast<float>(std::sqrt(static_cast<double>(x))); }
 // (float)sin_d(x), (float)cos_d(x) and (float)atan2_d(y, x), to the bit.

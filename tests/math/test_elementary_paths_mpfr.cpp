@@ -3,7 +3,7 @@
 // tests check only that one here; these check the portable path, the one every
 // processor without FMA runs, and the FMA path beside it, on the random
 // families of the elementary tests (a part of each), their special values and
-// their hard-to-round cases. Results compare as bits; a NaN matches any NaN.
+// their hard-to-round cases. Results compare as bits, NaNs included.
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -213,8 +213,8 @@ std::vector<pair> atan2_arguments() {
 }
 
 // ---------------------------------------------------------------------------
-// Results, bit for bit (NaN payloads included: both paths make their NaNs
-// with the same operations).
+// Results, bit for bit (NaN payloads included: both paths form their NaNs
+// on the bits, the same way).
 
 class Compare {
  public:

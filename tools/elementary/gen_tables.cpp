@@ -102,7 +102,7 @@ int main() {
     const int n = 26;
     mpfr_ui_div(t.v, 2, pi.v, MPFR_RNDN);
     std::printf("// 2/pi = sum of TWO_OVER_PI[i] * 2^(-64(i+1)).\n");
-    std::printf("inline constexpr u64 TWO_OVER_PI[%d] = {\n", n);
+    std::printf("KALU7_ELEM_TABLE u64 TWO_OVER_PI[%d] = {\n", n);
     for (int i = 0; i < n; ++i) {
       mpfr_mul_2ui(t.v, t.v, 64, MPFR_RNDN);
       mpfr_floor(u.v, t.v);
@@ -142,7 +142,7 @@ int main() {
   // sign that pi's 3000 bits leave.
   {
     std::printf("// {sin hi, sin lo, cos hi, cos lo} of k*pi/128, k = 0..255.\n");
-    std::printf("inline constexpr double SINCOS_K256[256][4] = {\n");
+    std::printf("KALU7_ELEM_TABLE double SINCOS_K256[256][4] = {\n");
     for (int k = 0; k < 256; ++k) {
       big a, s, c;
       mpfr_mul_ui(a.v, pi.v, k, MPFR_RNDN);
@@ -162,7 +162,7 @@ int main() {
   // pi/2 - atan(i/64) as double-doubles, and atan(i/64) as four words.
   {
     std::printf("// pi/2 - atan(i/64) as double-doubles, i = 0..64.\n");
-    std::printf("inline constexpr dd PIO2_MINUS_ATAN_I64[65] = {\n");
+    std::printf("KALU7_ELEM_TABLE dd PIO2_MINUS_ATAN_I64[65] = {\n");
     for (int i = 0; i <= 64; ++i) {
       big a, h2;
       mpfr_set_ui(a.v, i, MPFR_RNDN);
@@ -176,7 +176,7 @@ int main() {
     }
     std::printf("};\n\n");
     std::printf("// atan(i/64) to 256 bits, i = 1..64 (index 0 unused: atan(0) = 0).\n");
-    std::printf("inline constexpr mp_const ATAN_I64_MP[65] = {\n    {{0, 0, 0, 0}, 0},\n");
+    std::printf("KALU7_ELEM_TABLE mp_const ATAN_I64_MP[65] = {\n    {{0, 0, 0, 0}, 0},\n");
     for (int i = 1; i <= 64; ++i) {
       big a;
       mpfr_set_ui(a.v, i, MPFR_RNDN);
@@ -202,7 +202,7 @@ int main() {
     const int slots = 7 * 256;
     std::printf("// i for the arc tangent of x > 1: slot (bits(x) - bits(1)) >> 44 of x in [1, 128),\n"
                 "// slot %d for x >= 128 (see gen_tables.cpp).\n", slots);
-    std::printf("inline constexpr unsigned char ATAN_RECIP_I64[%d] = {", slots + 1);
+    std::printf("KALU7_ELEM_TABLE unsigned char ATAN_RECIP_I64[%d] = {", slots + 1);
     big tmax, xa, xb, t, u, c;
     mpfr_set_ui(tmax.v, 0, MPFR_RNDN);
     // |t(x)| for c = i/64, into t.
@@ -269,7 +269,7 @@ int main() {
     std::printf("// atan(c + h) = sum of a_k h^k for c = i/64, i = 0..64: rows {atan c (hi, lo),\n"
                 "// a_1 (hi, lo), a_2, ..., a_10, a_1 hi split in two halves (Veltkamp), RN(3 a_3)}\n"
                 "// (16 doubles a row: 128 bytes).\n");
-    std::printf("inline constexpr double ATAN_POLY[65][16] = {\n");
+    std::printf("KALU7_ELEM_TABLE double ATAN_POLY[65][16] = {\n");
     for (int i = 0; i <= 64; ++i) {
       big c, a, wr, wi, pr, pi2, tr, ti, ak;
       mpfr_set_ui(c.v, i, MPFR_RNDN);
@@ -324,7 +324,7 @@ int main() {
   {
     std::printf("// asin(c + h) = sum of a_k h^k for c = i/64, i = 0..32: rows {asin c (hi, lo),\n"
                 "// a_1 (hi, lo), a_2, ..., a_12, a_1 hi split in two halves (Veltkamp)}.\n");
-    std::printf("inline constexpr double ASIN_POLY[33][17] = {\n");
+    std::printf("KALU7_ELEM_TABLE double ASIN_POLY[33][17] = {\n");
     for (int i = 0; i <= 32; ++i) {
       big c, a, om, b0, b1, b2, t1, ak;
       mpfr_set_ui(c.v, i, MPFR_RNDN);

@@ -6,8 +6,8 @@
 //   chk.check(group, args, expected);  // every function of the group
 //   EXPECT_TRUE(chk.result());         // "3 of 120000 results differ", then the first 20
 //
-// Results compare bit for bit (so -0 and +0 differ); a NaN matches any NaN,
-// since the functions promise a NaN but no particular payload.
+// Results compare bit for bit: -0 and +0 differ, and so do NaNs of other
+// bits (the functions define their NaNs' bits; see elementary.h).
 #ifndef KALU7_TESTS_MATH_ELEMENTARY_CR_CHECK_H
 #define KALU7_TESTS_MATH_ELEMENTARY_CR_CHECK_H
 
@@ -29,10 +29,7 @@ using kalu7_test::hex_of;
 
 inline std::uint64_t bits(double x) { return kalu7_test::bits_of(x); }
 
-inline bool same_result(double expected, double actual) {
-  if (std::isnan(expected)) return std::isnan(actual);
-  return bits(expected) == bits(actual);
-}
+inline bool same_result(double expected, double actual) { return bits(expected) == bits(actual); }
 
 class Checker {
  public:

@@ -41,6 +41,17 @@ Group fn_group(Fn f) {
   return Group::trig;
 }
 
+std::uint64_t nan_result_bits(Group g, double a, double b) {
+  constexpr std::uint64_t kQuiet = std::uint64_t{1} << 51, kMag = ~(std::uint64_t{1} << 63);
+  constexpr std::uint64_t kInfBits = 0x7ff0000000000000u;
+  std::uint64_t ua, ub;
+  std::memcpy(&ua, &a, sizeof ua);
+  std::memcpy(&ub, &b, sizeof ub);
+  if ((ua & kMag) > kInfBits) return ua | kQuiet;
+  if (g == Group::atan2 && (ub & kMag) > kInfBits) return ub | kQuiet;
+  return 0x7ff8000000000000u;
+}
+
 namespace {
 
 constexpr char kMagic[8] = {'K', 'A', 'L', 'U', '7', 'C', 'R', '1'};

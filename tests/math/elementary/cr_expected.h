@@ -27,6 +27,12 @@ enum class Fn { sin, cos, atan, atan2, acos };
 const char* fn_name(Fn f);
 Group fn_group(Fn f);
 
+// The bits the functions promise for a case whose result is NaN (a, b the
+// arguments as for the group): the first NaN argument (atan2: y before x)
+// made quiet, its sign and payload kept; without a NaN argument (sin or cos of
+// an infinity, acos beyond 1) the quiet NaN 0x7ff8000000000000.
+std::uint64_t nan_result_bits(Group g, double a, double b);
+
 // One family of cases in the file: its group, its name, and per case the
 // argument bits followed by the result bits.
 struct Section {

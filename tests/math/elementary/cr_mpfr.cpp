@@ -3,6 +3,8 @@
 #include <mpfr.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace kalu7_cr {
 
@@ -53,12 +55,22 @@ int evaluate(Fn f, mpfr_t y, double a, double b) {
 // mpfr_sin_cos packs both ternary values into one: 0 exact, 1 above, 2 below.
 int unpack_ternary(int t) { return t == 0 ? 0 : t == 1 ? 1 : -1; }
 
+// MPFR's NaN has no bits of its own to compare: a NaN result becomes the
+// NaN the functions promise for the arguments.
+double promised_nan(Group g, double a, double b) {
+  const std::uint64_t u = nan_result_bits(g, a, b);
+  double d;
+  std::memcpy(&d, &u, sizeof d);
+  return d;
+}
+
 }  // namespace
 
 double reference(Fn f, double a, double b) {
   Binary64Range range;
   Num y(53);
   int t = evaluate(f, y.v, a, b);
+  if (mpfr_nan_p(y.v)) return promised_nan(fn_group(f), a, b);
   t = mpfr_subnormalize(y.v, t, MPFR_RNDN);
   return mpfr_get_d(y.v, MPFR_RNDN);
 }
@@ -72,8 +84,8 @@ void reference(Group g, double a, double b, double* out) {
       const int t = mpfr_sin_cos(s.v, c.v, x.v, MPFR_RNDN);
       mpfr_subnormalize(s.v, unpack_ternary(t & 3), MPFR_RNDN);
       mpfr_subnormalize(c.v, unpack_ternary(t >> 2), MPFR_RNDN);
-      out[0] = mpfr_get_d(s.v, MPFR_RNDN);
-      out[1] = mpfr_get_d(c.v, MPFR_RNDN);
+      out[0] = mpfr_nan_p(s.v) ? promised_nan(g, a, b) : mpfr_get_d(s.v, MPFR_RNDN);
+      out[1] = mpfr_nan_p(c.v) ? promised_nan(g, a, b) : mpfr_get_d(c.v, MPFR_RNDN);
       return;
     }
     case Group::atan: out[0] = reference(Fn::atan, a, b); return;
