@@ -1,9 +1,10 @@
 // Floating-point environments other than the default one, for the tests of
 // the elementary functions: every rounding direction, flush-to-zero and
-// denormals-are-zero alone and together, and on Arm (for functions that
-// promise to set the default environment themselves) every trap enabled.
+// denormals-are-zero alone and together, and (for functions that promise to
+// set the default environment themselves) every exception unmasked.
 //
-//   x86 (SSE)     MXCSR: rounding control (bits 13-14), FTZ (15), DAZ (6)
+//   x86 (SSE)     MXCSR: rounding control (bits 13-14), FTZ (15), DAZ (6),
+//                 the exception masks (7-12)
 //   aarch64       FPCR: rounding mode (22-23), FZ (24), DN (25), the trap
 //                 enables (8-12, 15)
 //   32-bit Arm    FPSCR: the same bits
@@ -92,12 +93,9 @@ inline std::vector<FpEnv> fp_envs(bool traps) {
     fp_word bits;
   } rc[] = {{"nearest", 0}, {"down", 0x2000}, {"up", 0x4000}, {"zero", 0x6000}},
     flush[] = {{"", 0}, {"+FTZ", 0x8000}, {"+DAZ", 0x40}, {"+FTZ+DAZ", 0x8040}},
-    masks[] = {{"", 0x1f80}};
-  // No unmasked exceptions on x86: there they stay the caller's request for
-  // a trap, which the guard's own test of the environment (an inexact
-  // addition) would take.
-  (void)traps;
+    masks[] = {{"", 0x1f80}, {"+traps", 0}};
   for (const auto& m : masks) {
+    if (!traps && m.bits != 0x1f80) continue;
     for (const auto& r : rc) {
       for (const auto& f : flush) {
         const fp_word w = r.bits | f.bits | m.bits;
