@@ -17,20 +17,9 @@
  *   wasm         nothing to do: WebAssembly has one environment only
  *   elsewhere    <cfenv>'s rounding direction, the only control C exposes
  *
- * The ordinary path costs a test of the environment, a compare and a jump
- * to the body, of which there is one copy for both paths. The other path is
- * out of line, so it costs nothing while it is not taken.
- *
- * On x86 the test is not a read of MXCSR: STMXCSR is slow on some
- * processors (about 6 ns, more than a whole 4x4 float product, on AMD's Zen
- * cores), so the ordinary path instead asks the arithmetic itself, with two
- * packed operations whose results differ from the expected ones under any
- * other rounding direction, under FTZ and under DAZ. They cost about as much
- * as two additions and lie on no result's dependency chain. Exception masks
- * are not tested there: a caller that unmasks an exception asks for the
- * trap, and the probe's own inexact addition (and its denormal operand)
- * would take it first. The out-of-line path does read MXCSR and masks all
- * exceptions while it runs.
+ * The ordinary path costs one read of the control register, a compare and
+ * a jump to the body, of which there is one copy for both paths. The other
+ * path is out of line, so it costs nothing while it is not taken.
  */
 #ifndef KALU7_MATH_FP_ENV_H
 #define KALU7_MATH_FP_ENV_H
@@ -42,7 +31,7 @@
 #define KALU7_FP_ENV_NONE 1
 #elif defined(__SSE2__) || defined(__x86_64__) || defined(_M_X64)
 #define KALU7_FP_ENV_MXCSR 1
-#include <emmintrin.h>
+#include <xmmintrin.h>
 #elif defined(__aarch64__)
 #define KALU7_FP_ENV_FPCR 1
 #elif defined(__arm__) && defined(__ARM_FP)
@@ -75,32 +64,7 @@ constexpr word STATUS = 0x3f;
 // Round to nearest, no FTZ (bit 15), no DAZ (bit 6), all six exceptions masked.
 constexpr word DEFAULT_CONTROL = 0x1f80;
 inline word read() { return _mm_getcsr(); }
-
-// The probe's operands and the results they give in the default
-// environment, lane by lane:
-//   1 + 2^-60          = 1           rounded up otherwise
-//   1 + 0x1.02p-53     = 1 + 2^-52   rounded down or toward zero otherwise
-//   2^-1000 * 2^-60    = 2^-1060     an exact subnormal result, 0 under FTZ
-//   2^-1060 * 2^60     = 2^-1000     a subnormal operand, 0 under DAZ
-alignas(16) inline constexpr double PROBE_SUM_A[2] = {1.0, 1.0};
-alignas(16) inline constexpr double PROBE_SUM_B[2] = {0x1p-60, 0x1.02p-53};
-alignas(16) inline constexpr double PROBE_SUM[2] = {1.0, 0x1.0000000000001p0};
-alignas(16) inline constexpr double PROBE_PRODUCT_A[2] = {0x1p-1000, 0x1p-1060};
-alignas(16) inline constexpr double PROBE_PRODUCT_B[2] = {0x1p-60, 0x1p60};
-alignas(16) inline constexpr double PROBE_PRODUCT[2] = {0x1p-1060, 0x1p-1000};
-
-// True when the rounding direction is to nearest and neither FTZ nor DAZ is
-// set. The operands pass through an empty volatile asm so that the compiler
-// can neither fold the probe at compile time nor move it across the
-// caller's last change of the environment.
-inline bool looks_default() {
-  __m128d sa = _mm_load_pd(PROBE_SUM_A), sb = _mm_load_pd(PROBE_SUM_B);
-  __m128d pa = _mm_load_pd(PROBE_PRODUCT_A), pb = _mm_load_pd(PROBE_PRODUCT_B);
-  __asm__ __volatile__("" : "+x"(sa), "+x"(sb), "+x"(pa), "+x"(pb));
-  const __m128d same = _mm_and_pd(_mm_cmpeq_pd(_mm_add_pd(sa, sb), _mm_load_pd(PROBE_SUM)),
-                                  _mm_cmpeq_pd(_mm_mul_pd(pa, pb), _mm_load_pd(PROBE_PRODUCT)));
-  return _mm_movemask_pd(same) == 3;
-}
+inline bool is_default(word w) { return (w & ~STATUS) == DEFAULT_CONTROL; }
 inline void enter_default(word caller) {
   memory_barrier();
   _mm_setcsr(DEFAULT_CONTROL | (caller & STATUS));
@@ -206,14 +170,9 @@ inline auto in_default_env(A... args) -> decltype(Body(args...)) {
 #if KALU7_FP_ENV_NONE
   return Body(args...);
 #else
-#if KALU7_FP_ENV_MXCSR
-  if (__builtin_expect(fp_env::looks_default(), 1)) return fp_env::call_body<Body, A...>(args...);
-  return fp_env::call_slow<Body, A...>(fp_env::read(), args...);
-#else
   const fp_env::word w = fp_env::read();
   if (__builtin_expect(fp_env::is_default(w), 1)) return fp_env::call_body<Body, A...>(args...);
   return fp_env::call_slow<Body, A...>(w, args...);
-#endif
 #endif
 }
 

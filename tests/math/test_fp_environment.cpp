@@ -74,9 +74,7 @@ const Env ENVIRONMENTS[] = {
     {"daz", DEFAULT_CONTROL | DAZ},
     {"ftz_daz", DEFAULT_CONTROL | FTZ | DAZ},
     {"ftz_daz_upward", DEFAULT_CONTROL | FTZ | DAZ | UP},
-    // Not here: unmasked exceptions. They stay the caller's request for a
-    // trap; the library's environment test is an inexact addition, which
-    // would take it.
+    {"exceptions_unmasked", 0},
 };
 void set_control(Control c) { _mm_setcsr(c); }
 Control control() { return _mm_getcsr() & ~FLAGS; }
