@@ -31,6 +31,11 @@
 #include <kalu7/math/quaternion.h>
 #include <kalu7/math/rotation.h>
 
+// Private headers of the library: the bodies of a few public functions, to
+// measure the cost of the environment test on their own.
+#include "elementary_paths.h"
+#include "unguarded.h"
+
 namespace {
 
 constexpr size_t kCount = 1024;  // inputs per array, small enough to stay in L1/L2
@@ -605,6 +610,61 @@ void cr_atan2_libm(benchmark::State &state) {
   for (size_t i = 0; i < kCount; ++i) ag.add(cr_atan2(in.ys[i], in.xs[i]), out[i]);
   ag.report(state);
 }
+
+// ---- the environment test ---------------------------------------------------
+// Every public function first tests the caller's floating-point environment
+// and, when it is the default one, runs its body directly (math/fp_env.h).
+// "public" is the function as callers see it; "body" is the same body called
+// without the test, so the ratio of the two is the test's cost per call.
+void guard_mat4f_mul_public(benchmark::State &state) {
+  const Inputs &in = inputs();
+  auto &out = scratch<mat4f>();
+  time_calls(state, [&](size_t i) { mat4f_mul(&in.m4f_a[i], &in.m4f_b[i], &out[i]); });
+  benchmark::DoNotOptimize(out.data());
+}
+void guard_mat4f_mul_body(benchmark::State &state) {
+  const Inputs &in = inputs();
+  auto &out = scratch<mat4f>();
+  time_calls(state, [&](size_t i) { kalu7_math::mat4f_mul_body(&in.m4f_a[i], &in.m4f_b[i], &out[i]); });
+  benchmark::DoNotOptimize(out.data());
+}
+void guard_quatf_mul_public(benchmark::State &state) {
+  const Inputs &in = inputs();
+  auto &out = scratch<quatf>();
+  time_calls(state, [&](size_t i) { quatf_mul(&in.qa[i], &in.qb[i], &out[i]); });
+  benchmark::DoNotOptimize(out.data());
+}
+void guard_quatf_mul_body(benchmark::State &state) {
+  const Inputs &in = inputs();
+  auto &out = scratch<quatf>();
+  time_calls(state, [&](size_t i) { kalu7_math::quatf_mul_body(&in.qa[i], &in.qb[i], &out[i]); });
+  benchmark::DoNotOptimize(out.data());
+}
+void guard_euler_to_mat4f_public(benchmark::State &state) {
+  const Inputs &in = inputs();
+  auto &out = scratch<mat4f>();
+  time_calls(state, [&](size_t i) { euler_to_mat4f(&in.euler0[i], &out[i]); });
+  benchmark::DoNotOptimize(out.data());
+}
+void guard_euler_to_mat4f_body(benchmark::State &state) {
+  const Inputs &in = inputs();
+  auto &out = scratch<mat4f>();
+  time_calls(state, [&](size_t i) { kalu7_math::euler_to_mat4f_body(&in.euler0[i], &out[i]); });
+  benchmark::DoNotOptimize(out.data());
+}
+void guard_cr_sin_public(benchmark::State &state) { elementary_one(state, elementary_inputs().angles, cr_sin); }
+void guard_cr_sin_body(benchmark::State &state) {
+  elementary_one(state, elementary_inputs().angles, kalu7_elem::sin_unguarded);
+}
+
+#define KALU7_GUARD(op)                                         \
+  BENCHMARK(guard_##op##_public)->Name("math/guard_" #op "/public"); \
+  BENCHMARK(guard_##op##_body)->Name("math/guard_" #op "/body")
+
+KALU7_GUARD(mat4f_mul);
+KALU7_GUARD(quatf_mul);
+KALU7_GUARD(euler_to_mat4f);
+KALU7_GUARD(cr_sin);
 
 #define KALU7_ELEMENTARY(op)                        \
   BENCHMARK(op##_cr)->Name("math/" #op "/cr"); \

@@ -48,6 +48,13 @@ GEOMETRY_BEFORE = {
     "vec3f_rotate_hpb": (75.1, 751.7),
 }
 
+# The environment test at the top of every public function (math/fp_env.h):
+# each function as callers see it against its body called alone. Bar: at
+# most 5% more; goal: nothing.
+GUARD_OPS = ["mat4f_mul", "quatf_mul", "euler_to_mat4f", "cr_sin"]
+GUARD_BAR = 1.05
+GUARD_GOAL = 1.0
+
 MATH_OPS = [
     ("mat4f_mul", "`b * a` (`mat4`)",
      "same products, same order; only a sum of -0 terms could differ (+0 here: the library sums from +0)"),
@@ -153,6 +160,7 @@ def check(args):
                 problems.append("%s: peak memory not measured" % r["name"])
     pairs = [(op, sides) for ops, sides in ((MATH_OPS, ("kalu7", "glm")), (ELEMENTARY_OPS, ("cr", "libm")))
              for op, _, _ in ops]
+    pairs += [("guard_" + op, ("public", "body")) for op in GUARD_OPS]
     for op, sides in pairs:
         for side in sides:
             r = mruns.get("math/%s/%s" % (op, side))
@@ -396,6 +404,33 @@ def report(args):
         w("| `%s` | %s | %s | %s | ≤ %g | %s | %.1f | %s | %s |" % (
             op, fmt(bns), fmt(ns), fmt(ratio, 3), GEOMETRY_TARGET, verdict(ratio, GEOMETRY_TARGET), binstr,
             "%.1f" % oi if oi else "–", "%.3f" % (oi / binstr) if oi else "–"))
+    w("")
+    # ---- the environment test -----------------------------------------------------
+    w("## Cost of the floating-point environment test")
+    w("")
+    w("Every public function reads the floating-point control register (MXCSR here) once and, in the default "
+      "environment, runs its body directly; otherwise it sets the default environment around the body and "
+      "gives the caller's back (`math/fp_env.h`). *public* is the function as callers see it, *body* the same "
+      "body called without the test, over the same 1024 inputs in one run. Bar: at most %gx; goal: %gx. "
+      "Where reading MXCSR is slow (about 5 ns per read on this machine's AMD EPYC, whatever the function) "
+      "the shortest functions cannot keep within the bar; their headers say so." % (
+          GUARD_BAR, GUARD_GOAL))
+    w("")
+    w("| function | ns/call public | ns/call body | ratio | ≤ %gx (bar) | instr public | instr body |" % GUARD_BAR)
+    w("|---|---:|---:|---:|---|---:|---:|")
+    for op in GUARD_OPS:
+        pub = mruns.get("math/guard_%s/public" % op)
+        body = mruns.get("math/guard_%s/body" % op)
+        if not pub or not body or pub.get("error_occurred") or body.get("error_occurred"):
+            w("| `%s` | error | | | | | |" % op)
+            continue
+        pns = 1e9 / pub["items_per_second"]
+        bns = 1e9 / body["items_per_second"]
+        pi = math_instr.get("math/guard_%s/public" % op)
+        bi = math_instr.get("math/guard_%s/body" % op)
+        w("| `%s` | %s | %s | %s | %s | %s | %s |" % (
+            op, fmt(pns), fmt(bns), fmt(pns / bns, 3), verdict(pns / bns, GUARD_BAR),
+            "%.1f" % pi if pi else "–", "%.1f" % bi if bi else "–"))
     w("")
     w(CHANGES_NOTE)
     w("")

@@ -128,6 +128,10 @@ void mat4f_mul_vec4f_body(const mat4f *m, const vec4f *v, vec4f *out) {
 
 }  // namespace kalu7_math
 
+// The product's body by name, so that the benchmarks can set the cost of the
+// environment test against the body alone.
+void kalu7_math::mat4f_mul_body(const mat4f *a, const mat4f *b, mat4f *out) { mul<float, 4, mat4f>(a, b, out); }
+
 using kalu7_math::in_default_env;
 
 extern "C" {
@@ -203,7 +207,7 @@ void mat4d_transform_point(const vec3d *p, const mat4d *m, vec3d *out) {
 }
 
 void mat3f_mul(const mat3f *a, const mat3f *b, mat3f *out) { in_default_env<&mul<float, 3, mat3f>>(a, b, out); }
-void mat4f_mul(const mat4f *a, const mat4f *b, mat4f *out) { in_default_env<&mul<float, 4, mat4f>>(a, b, out); }
+void mat4f_mul(const mat4f *a, const mat4f *b, mat4f *out) { in_default_env<&kalu7_math::mat4f_mul_body>(a, b, out); }
 void mat3d_mul(const mat3d *a, const mat3d *b, mat3d *out) { in_default_env<&mul<double, 3, mat3d>>(a, b, out); }
 void mat4d_mul(const mat4d *a, const mat4d *b, mat4d *out) { in_default_env<&mul<double, 4, mat4d>>(a, b, out); }
 

@@ -4,8 +4,18 @@
 #include "fp_env.h"
 #include "quat_product.h"
 #include "trig.h"
+#include "unguarded.h"
 
 #include <cmath>
+
+// The product's body, by name for the benchmarks (unguarded.h).
+void kalu7_math::quatf_mul_body(const quatf *a, const quatf *b, quatf *out) {
+#if KALU7_QUAT_SSE2
+  kalu7_math::quatf_mul_sse2(a, b, out);
+#else
+  kalu7_math::quatf_mul_scalar(a, b, out);
+#endif
+}
 
 namespace {
 
@@ -66,13 +76,7 @@ void quatd_normalize_body(const quatd *q, quatd *out) {
   out->v[QW] = w * k;
 }
 
-void quatf_mul_body(const quatf *a, const quatf *b, quatf *out) {
-#if KALU7_QUAT_SSE2
-  kalu7_math::quatf_mul_sse2(a, b, out);
-#else
-  kalu7_math::quatf_mul_scalar(a, b, out);
-#endif
-}
+using kalu7_math::quatf_mul_body;
 
 void quatf_inverse_body(const quatf *q, quatf *out) {
   const float x = q->v[QX], y = q->v[QY], z = q->v[QZ], w = q->v[QW];

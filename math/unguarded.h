@@ -5,7 +5,8 @@
  * runs its body in the default environment (fp_env.h). A public function
  * that builds on others calls their bodies, declared here, rather than
  * their public entry points: it is already in the default environment, and
- * the register is then read once per public call. */
+ * the register is then read once per public call. The benchmarks call a
+ * few of them too, to measure what the environment test costs. */
 #ifndef KALU7_MATH_UNGUARDED_H
 #define KALU7_MATH_UNGUARDED_H
 
@@ -15,6 +16,10 @@ namespace kalu7_math {
 
 // matrix.cpp
 void mat4f_mul_vec4f_body(const mat4f *m, const vec4f *v, vec4f *out);
+void mat4f_mul_body(const mat4f *a, const mat4f *b, mat4f *out);
+
+// quaternion.cpp
+void quatf_mul_body(const quatf *a, const quatf *b, quatf *out);
 
 // euler.cpp
 void euler_to_quatf_body(const euler_angles *angles, quatf *q);
