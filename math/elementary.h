@@ -28,7 +28,11 @@
  * exceptions masked) whatever rounding direction, flush-to-zero,
  * denormals-are-zero or exception traps the calling thread has set, and
  * gives the thread its control settings back as it found them. Status flags
- * raised during the call stay raised.
+ * raised during the call stay raised. The test of the environment is one
+ * read of the control register per call. On an AMD EPYC, where STMXCSR is
+ * slow, cr_sin took 13.4 ns against 12.6 ns for its body alone (+6%) and
+ * cr_atan2 16.4 ns against 15.1 ns (+9%), above a 5% bar; why nothing
+ * cheaper serves is said in <kalu7/math/matrix.h>.
  *
  * The functions keep no state, allocate nothing, read no locale and never set
  * errno; any thread may call them at any time.

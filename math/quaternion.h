@@ -39,7 +39,12 @@
  * (+240%; +15% in instructions).
  * Nothing cheaper can take its place: with exceptions unmasked the first
  * inexact operation would trap, so the masks must be known before any
- * arithmetic, and only the register holds them.
+ * arithmetic, and only the register holds them. Asking the arithmetic
+ * instead (a sum that rounds differently in each direction, a product with
+ * a subnormal operand and one with a subnormal result) was tried: the
+ * subnormal operations take slow assists, and quatf_mul then cost 11.5 ns.
+ * The benchmark report has a table of this cost, public function against
+ * body, measured in one run.
  */
 #ifndef KALU7_MATH_QUATERNION_H
 #define KALU7_MATH_QUATERNION_H
