@@ -1,8 +1,8 @@
+#include "fp_check.h"  // first: contraction off for everything below
+
 #include <kalu7/math/channel.h>
 
 #include <cmath>
-
-#include "fp_check.h"
 
 namespace {
 

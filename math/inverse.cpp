@@ -1,6 +1,7 @@
+#include "fp_check.h"  // first: contraction off for everything below
+
 #include <kalu7/math/inverse.h>
 
-#include "fp_check.h"
 #include <kalu7/math/matrix.h>
 
 #include <utility>

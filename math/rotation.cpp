@@ -1,9 +1,10 @@
+#include "fp_check.h"  // first: contraction off for everything below
+
 #include <kalu7/math/rotation.h>
 
 #include <kalu7/math/euler.h>
 #include <kalu7/math/matrix.h>
 
-#include "fp_check.h"
 #include "trig.h"
 
 namespace {
