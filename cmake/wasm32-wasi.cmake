@@ -16,7 +16,6 @@ set(CMAKE_SYSROOT /usr)
 set(CMAKE_AR llvm-ar CACHE FILEPATH "")
 set(CMAKE_RANLIB llvm-ranlib CACHE FILEPATH "")
 set(CMAKE_NM llvm-nm CACHE FILEPATH "")
-set(CMAKE_EXECUTABLE_SUFFIX .wasm)
 # No exceptions in WASI's libc++ build.
 set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions")
 

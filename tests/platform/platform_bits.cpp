@@ -37,7 +37,6 @@
 #include <kalu7/math/types.h>
 
 #include <cfenv>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -59,6 +58,8 @@
 #if !PLAT_WASM
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 namespace {
@@ -1092,7 +1093,8 @@ struct Env {
   bool (*enter)();  // false: this processor does not have the setting
 };
 
-const Env ENVS[] = {
+// Empty on WebAssembly, which has one environment only.
+const std::vector<Env> ENVS = {
 #if !PLAT_WASM && defined(FE_DOWNWARD)
     {"round-downward", [] { return std::fesetround(FE_DOWNWARD) == 0; }},
 #endif
@@ -1110,20 +1112,23 @@ const Env ENVS[] = {
     {"FTZ+DAZ+round-toward-zero", [] { return std::fesetround(FE_TOWARDZERO) == 0 && mxcsr_or(0x8040u, 0); }},
     {"exceptions-unmasked", [] { return mxcsr_or(0, 0x1f80u); }},
 #elif PLAT_AARCH64
-    // FPCR: FZ (bit 24) flushes subnormal results and operands; FIZ (bit 0,
-    // the alternate handling of newer processors) flushes operands only; DN
-    // (bit 25) gives the default NaN; IOE..IXE and IDE (bits 8-12, 15) trap.
-    {"FTZ", [] { return fpcr_or(1u << 24); }},
-    {"DAZ", [] { return fpcr_or(1u << 0); }},
-    {"FTZ+DAZ", [] { return fpcr_or((1u << 24) | (1u << 0)); }},
-    {"FTZ+round-toward-zero", [] { return std::fesetround(FE_TOWARDZERO) == 0 && fpcr_or(1u << 24); }},
-    {"default-NaN", [] { return fpcr_or(1u << 25); }},
+    // FPCR: FZ (bit 24) flushes subnormal operands and results alike, so it
+    // is what x86 calls FTZ+DAZ. Processors with the alternate handling
+    // (FEAT_AFP) also have FIZ (bit 0, operands only: DAZ) and AH (bit 1),
+    // under which FZ flushes results only (FTZ). DN (bit 25) gives the
+    // default NaN; IOE..IXE and IDE (bits 8-12, 15) trap.
+    {"FTZ+DAZ (FZ)", [] { return fpcr_or(1u << 24); }},
+    {"FTZ+DAZ+round-toward-zero (FZ)", [] { return std::fesetround(FE_TOWARDZERO) == 0 && fpcr_or(1u << 24); }},
+    {"DAZ (FIZ)", [] { return fpcr_or(1u << 0); }},
+    {"FTZ (AH+FZ)", [] { return fpcr_or((1u << 1) | (1u << 24)); }},
+    {"default-NaN (DN)", [] { return fpcr_or(1u << 25); }},
     {"exceptions-unmasked", [] { return fpcr_or((0x1fu << 8) | (1u << 15)); }},
 #elif PLAT_ARM
-    // FPSCR: FZ (bit 24), DN (bit 25), trap enables (bits 8-12, 15).
-    {"FTZ", [] { return fpscr_or(1u << 24); }},
-    {"FTZ+round-toward-zero", [] { return std::fesetround(FE_TOWARDZERO) == 0 && fpscr_or(1u << 24); }},
-    {"default-NaN", [] { return fpscr_or(1u << 25); }},
+    // FPSCR: FZ (bit 24, operands and results: FTZ+DAZ), DN (bit 25), the
+    // trap enables (bits 8-12, 15).
+    {"FTZ+DAZ (FZ)", [] { return fpscr_or(1u << 24); }},
+    {"FTZ+DAZ+round-toward-zero (FZ)", [] { return std::fesetround(FE_TOWARDZERO) == 0 && fpscr_or(1u << 24); }},
+    {"default-NaN (DN)", [] { return fpscr_or(1u << 25); }},
     {"exceptions-unmasked", [] { return fpscr_or((0x1fu << 8) | (1u << 15)); }},
 #endif
 };
