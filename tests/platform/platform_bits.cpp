@@ -1182,25 +1182,14 @@ double call(Fn fn, double a, double b) {
   return 0.0;
 }
 
-bool is_nan_bits(uint64_t u) { return (u & 0x7fffffffffffffffull) > 0x7ff0000000000000ull; }
-
-// The bits a case expects. The tables write any NaN result as NaN; the
-// functions define which: a NaN argument comes back quiet with its sign and
-// payload (the first one, y before x, for atan2), and a NaN made from
-// numbers (sin of an infinity, acos beyond 1) is +0x7ff8000000000000.
-uint64_t expected_bits(Fn fn, double a, double b, double expected) {
-  const uint64_t e = bits_of(expected);
-  if (!is_nan_bits(e)) return e;
-  const uint64_t quiet = 0x0008000000000000ull;
-  if (is_nan_bits(bits_of(a))) return bits_of(a) | quiet;
-  if (fn == Fn::atan2 && is_nan_bits(bits_of(b))) return bits_of(b) | quiet;
-  return 0x7ff8000000000000ull;
-}
-
 // Checks one table; prints its line (the hash of every result, and how many
 // differ from the expected bits) and each difference on standard error.
+// Expected results are compared by their bits, NaNs included: the tables
+// give the very NaN the functions define (a NaN argument back quiet with its
+// sign and payload, y before x for atan2; a NaN made from numbers
+// +0x7ff8000000000000).
 int check_case(Hash &h, Fn fn, double a, double b, double expected, const char *what) {
-  const uint64_t want = expected_bits(fn, a, b, expected);
+  const uint64_t want = bits_of(expected);
   uint64_t got[2] = {bits_of(call(fn, a, b)), want};
   int n = 1;
   if (fn == Fn::sin || fn == Fn::cos) {
