@@ -70,9 +70,13 @@ for entry in "${platforms[@]}"; do
   echo "== platforms: $name"
   if ! { cmake "${args[@]}" && cmake --build "$dir" -j "$KALU7_JOBS"; } >"$dir.build.log" 2>&1; then
     echo "   build FAILED; the end of $dir.build.log:"
-    grep -E 'error|Error' "$dir.build.log" | head -n 5 | sed 's/^/     /'
+    { grep -E 'error|Error' "$dir.build.log" || true; } | head -n 5 | sed 's/^/     /'
     summary+=("$(printf '%-24s build failed (%s)' "$name" "$(grep -m1 -oE 'error: .{0,90}' "$dir.build.log" || echo see log)")")
     failed=1
+    if [ -z "$reference" ]; then
+      echo "== platforms: FAILED: the reference build ($name) failed, there is nothing to compare with"
+      exit 1
+    fi
     continue
   fi
   run=()
@@ -91,18 +95,19 @@ for entry in "${platforms[@]}"; do
   ndiff=$(differences "$reference" "$dir/bits.txt")
   ncdiff=$(differences "$reference" "$dir/bits_contract.txt")
   lines=$(grep -c '' "$dir/bits.txt" || true)
-  tables=$(grep '^table:' "$dir/bits.txt" | sed -E 's/^table:cr_([a-z]+)_cases [0-9a-f]+ ([0-9]+) cases, ([0-9]+) differ/\1 \3\/\2/' |
-    tr '\n' ' ')
+  tables=$({ grep '^table:' "$dir/bits.txt" || true; } |
+    sed -E 's/^table:cr_([a-z]+)_cases [0-9a-f]+ ([0-9]+) cases, ([0-9]+) differ/\1 \3\/\2/' | tr '\n' ' ')
   envs_same=$(grep -cE '^env [^:]+: same bits' "$dir/bits.err" || true)
   envs_failed=$(grep -E '^env [^:]+: FAILED|^platform_bits: ' "$dir/bits.err" | grep -c '' || true)
   envs_absent=$(grep -cE '^env [^:]+: not available' "$dir/bits.err" || true)
-  echo "   $lines lines, $ndiff differ from the reference; without -ffp-contract=off: $ncdiff differ;" \
+  echo "   $lines lines, $ndiff differ from the reference; built without -ffp-contract=off: $ncdiff differ;" \
     "tables (differing/cases): $tables; environments: $envs_same same, $envs_failed failed," \
     "$envs_absent not on this processor; $((SECONDS - t0)) s"
   grep -E '^env [^:]+: FAILED|^platform_bits: |^default environment' "$dir/bits.err" | sed 's/^/     /' || true
-  if [ "$ndiff" -ne 0 ] || [ "$ncdiff" -ne 0 ]; then
-    diff "$reference" "$dir/bits.txt" | grep '^>' | head -n 8 | sed 's/^/     differs: /' || true
-  fi
+  for kind in bits bits_contract; do
+    { diff "$reference" "$dir/$kind.txt" || true; } | { grep '^>' || true; } | head -n 8 |
+      sed "s/^> /     $kind differs: /"
+  done
   verdict=ok
   if [ "$status" -ne 0 ] || [ "$cstatus" -ne 0 ] || [ "$ndiff" -ne 0 ] || [ "$ncdiff" -ne 0 ]; then
     verdict=FAILED

@@ -310,7 +310,7 @@ struct Op {
   void (*run)(Rng &, Hash &, int index);
 };
 
-constexpr int R = 2048;  // records per operation
+constexpr int R = 4096;  // records per operation
 
 const Op OPS[] = {
     // ---- matrix.h
