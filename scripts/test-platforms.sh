@@ -71,7 +71,8 @@ for entry in "${platforms[@]}"; do
   if ! { cmake "${args[@]}" && cmake --build "$dir" -j "$KALU7_JOBS"; } >"$dir.build.log" 2>&1; then
     echo "   build FAILED; the end of $dir.build.log:"
     { grep -E 'error|Error' "$dir.build.log" || true; } | head -n 5 | sed 's/^/     /'
-    summary+=("$(printf '%-24s build failed (%s)' "$name" "$(grep -m1 -oE 'error: .{0,90}' "$dir.build.log" || echo see log)")")
+    first_error=$(grep -m1 -oE 'error: .{0,90}' "$dir.build.log" || echo "see the log")
+    summary+=("$(printf '%-24s build failed (%s)' "$name" "$first_error")")
     failed=1
     if [ -z "$reference" ]; then
       echo "== platforms: FAILED: the reference build ($name) failed, there is nothing to compare with"
