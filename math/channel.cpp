@@ -1,8 +1,9 @@
+#include "fp_check.h"  // first: contraction off for everything below
+
 #include <kalu7/math/channel.h>
 
 #include <cmath>
 
-#include "fp_check.h"
 #include "fp_env.h"
 
 namespace {

@@ -1,6 +1,7 @@
+#include "fp_check.h"  // first: contraction off for everything below
+
 #include <kalu7/math/euler.h>
 
-#include "fp_check.h"
 #include "fp_env.h"
 #include "unguarded.h"
 #include "trig.h"

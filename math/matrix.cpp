@@ -1,9 +1,10 @@
+#include "fp_check.h"  // first: contraction off for everything below
+
 #include <kalu7/math/matrix.h>
 
 #include <cstring>
 #include <utility>
 
-#include "fp_check.h"
 #include "fp_env.h"
 #include "unguarded.h"
 

@@ -1,3 +1,5 @@
+#include "fp_check.h"  // first: contraction off for everything below
+
 #include <kalu7/math/types.h>
 
 extern "C" {
