@@ -13,7 +13,7 @@
 //      operation on standard output, "name hash records".
 //   3. The same workload again under every other rounding direction and,
 //      where the processor has them, flush-to-zero, denormals-are-zero, both,
-//      default NaN and (on Arm) trap enables: each operation must give the
+//      default NaN and unmasked exceptions: each operation must give the
 //      default environment's hash, and must leave the control register as the
 //      caller set it. These results go to standard error ("env ..." lines),
 //      since the environments that exist differ from processor to processor.
@@ -25,8 +25,8 @@
 // While an environment other than the default is set, this program does no
 // floating-point arithmetic of its own: inputs are made from integer bit
 // fields, results are hashed through their bits, and only the library
-// computes. So every difference is the library's, and a run with traps
-// enabled traps only in the library.
+// computes. So every difference is the library's, and a run with unmasked
+// exceptions traps only in the library.
 #include <kalu7/math/channel.h>
 #include <kalu7/math/elementary.h>
 #include <kalu7/math/euler.h>
@@ -1032,8 +1032,8 @@ uint64_t control_word() {
 }
 
 #if PLAT_X86
-bool mxcsr_or(uint32_t set) {
-  const uint32_t want = (_mm_getcsr() & ~0x3fu) | set;
+bool mxcsr_or(uint32_t set, uint32_t clear) {
+  const uint32_t want = ((_mm_getcsr() & ~0x3fu) | set) & ~clear;
   _mm_setcsr(want);
   return (_mm_getcsr() & ~0x3fu) == want;
 }
@@ -1105,13 +1105,12 @@ const std::vector<Env> ENVS = {
     {"round-toward-zero", [] { return std::fesetround(FE_TOWARDZERO) == 0; }},
 #endif
 #if PLAT_X86
-    // MXCSR: FTZ is bit 15, DAZ bit 6. Unmasked exceptions are not among
-    // them: on x86 a caller that unmasks one asks for the trap, and the
-    // library's check of the environment (an inexact addition) takes it.
-    {"FTZ", [] { return mxcsr_or(0x8000u); }},
-    {"DAZ", [] { return mxcsr_or(0x0040u); }},
-    {"FTZ+DAZ", [] { return mxcsr_or(0x8040u); }},
-    {"FTZ+DAZ+round-toward-zero", [] { return std::fesetround(FE_TOWARDZERO) == 0 && mxcsr_or(0x8040u); }},
+    // MXCSR: FTZ is bit 15, DAZ bit 6, the exception masks bits 7-12.
+    {"FTZ", [] { return mxcsr_or(0x8000u, 0); }},
+    {"DAZ", [] { return mxcsr_or(0x0040u, 0); }},
+    {"FTZ+DAZ", [] { return mxcsr_or(0x8040u, 0); }},
+    {"FTZ+DAZ+round-toward-zero", [] { return std::fesetround(FE_TOWARDZERO) == 0 && mxcsr_or(0x8040u, 0); }},
+    {"exceptions-unmasked", [] { return mxcsr_or(0, 0x1f80u); }},
 #elif PLAT_AARCH64
     // FPCR: FZ (bit 24) flushes subnormal operands and results alike, so it
     // is what x86 calls FTZ+DAZ. Processors with the alternate handling
