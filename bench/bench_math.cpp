@@ -554,12 +554,12 @@ double libm_acos(double x) { return std::acos(x); }
     elementary_agreement(state, elementary_inputs().mix, libmf, crf);                                   \
   }
 
-KALU7_ELEMENTARY_ONE(cr_sin, angles, cr_sin, libm_sin)
-KALU7_ELEMENTARY_ONE(cr_sin_wide, wide, cr_sin, libm_sin)
-KALU7_ELEMENTARY_ONE(cr_cos, angles, cr_cos, libm_cos)
-KALU7_ELEMENTARY_ONE(cr_cos_wide, wide, cr_cos, libm_cos)
-KALU7_ELEMENTARY_ONE(cr_atan, slopes, cr_atan, libm_atan)
-KALU7_ELEMENTARY_ONE(cr_acos, unit, cr_acos, libm_acos)
+KALU7_ELEMENTARY_ONE(kalu7_cr_sin, angles, kalu7_cr_sin, libm_sin)
+KALU7_ELEMENTARY_ONE(cr_sin_wide, wide, kalu7_cr_sin, libm_sin)
+KALU7_ELEMENTARY_ONE(kalu7_cr_cos, angles, kalu7_cr_cos, libm_cos)
+KALU7_ELEMENTARY_ONE(cr_cos_wide, wide, kalu7_cr_cos, libm_cos)
+KALU7_ELEMENTARY_ONE(kalu7_cr_atan, slopes, kalu7_cr_atan, libm_atan)
+KALU7_ELEMENTARY_ONE(kalu7_cr_acos, unit, kalu7_cr_acos, libm_acos)
 
 // sincos: both results per call; the C library's side is sin and cos.
 void cr_sincos_cr(benchmark::State &state) {
@@ -568,7 +568,7 @@ void cr_sincos_cr(benchmark::State &state) {
   auto &c = scratch<float>();  // any second array: only the work matters
   time_calls(state, [&](size_t i) {
     double sv, cv;
-    cr_sincos(x[i], &sv, &cv);
+    kalu7_cr_sincos(x[i], &sv, &cv);
     s[i] = sv;
     c[i] = static_cast<float>(cv);
   });
@@ -588,7 +588,7 @@ void cr_sincos_libm(benchmark::State &state) {
   Agreement ag;
   for (double v : x) {
     double sv, cv;
-    cr_sincos(v, &sv, &cv);
+    kalu7_cr_sincos(v, &sv, &cv);
     ag.add(sv, std::sin(v));
     ag.add(cv, std::cos(v));
   }
@@ -598,7 +598,7 @@ void cr_sincos_libm(benchmark::State &state) {
 void cr_atan2_cr(benchmark::State &state) {
   const ElementaryInputs &in = elementary_inputs();
   auto &out = scratch<double>();
-  time_calls(state, [&](size_t i) { out[i] = cr_atan2(in.ys[i], in.xs[i]); });
+  time_calls(state, [&](size_t i) { out[i] = kalu7_cr_atan2(in.ys[i], in.xs[i]); });
   benchmark::DoNotOptimize(out.data());
 }
 void cr_atan2_libm(benchmark::State &state) {
@@ -607,7 +607,7 @@ void cr_atan2_libm(benchmark::State &state) {
   time_calls(state, [&](size_t i) { out[i] = std::atan2(in.ys[i], in.xs[i]); });
   benchmark::DoNotOptimize(out.data());
   Agreement ag;
-  for (size_t i = 0; i < kCount; ++i) ag.add(cr_atan2(in.ys[i], in.xs[i]), out[i]);
+  for (size_t i = 0; i < kCount; ++i) ag.add(kalu7_cr_atan2(in.ys[i], in.xs[i]), out[i]);
   ag.report(state);
 }
 
@@ -652,7 +652,7 @@ void guard_euler_to_mat4f_body(benchmark::State &state) {
   time_calls(state, [&](size_t i) { kalu7_math::euler_to_mat4f_body(&in.euler0[i], &out[i]); });
   benchmark::DoNotOptimize(out.data());
 }
-void guard_cr_sin_public(benchmark::State &state) { elementary_one(state, elementary_inputs().angles, cr_sin); }
+void guard_cr_sin_public(benchmark::State &state) { elementary_one(state, elementary_inputs().angles, kalu7_cr_sin); }
 void guard_cr_sin_body(benchmark::State &state) {
   elementary_one(state, elementary_inputs().angles, kalu7_elem::sin_unguarded);
 }
@@ -664,20 +664,20 @@ void guard_cr_sin_body(benchmark::State &state) {
 KALU7_GUARD(mat4f_mul);
 KALU7_GUARD(quatf_mul);
 KALU7_GUARD(euler_to_mat4f);
-KALU7_GUARD(cr_sin);
+KALU7_GUARD(kalu7_cr_sin);
 
 #define KALU7_ELEMENTARY(op)                        \
   BENCHMARK(op##_cr)->Name("math/" #op "/cr"); \
   BENCHMARK(op##_libm)->Name("math/" #op "/libm")
 
-KALU7_ELEMENTARY(cr_sin);
+KALU7_ELEMENTARY(kalu7_cr_sin);
 KALU7_ELEMENTARY(cr_sin_wide);
-KALU7_ELEMENTARY(cr_cos);
+KALU7_ELEMENTARY(kalu7_cr_cos);
 KALU7_ELEMENTARY(cr_cos_wide);
-KALU7_ELEMENTARY(cr_sincos);
-KALU7_ELEMENTARY(cr_atan);
-KALU7_ELEMENTARY(cr_atan2);
-KALU7_ELEMENTARY(cr_acos);
+KALU7_ELEMENTARY(kalu7_cr_sincos);
+KALU7_ELEMENTARY(kalu7_cr_atan);
+KALU7_ELEMENTARY(kalu7_cr_atan2);
+KALU7_ELEMENTARY(kalu7_cr_acos);
 
 #define KALU7_PAIR(op)                       \
   BENCHMARK(op##_ours)->Name("math/" #op "/kalu7"); \

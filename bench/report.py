@@ -25,14 +25,14 @@ MATH_TARGETS = {"mat4f_mul": 1.0, "quatf_mul": 1.0, "mat4f_invert": 1.5, "mat4d_
 ELEMENTARY_TARGET = 2.0
 ELEMENTARY_GOAL = 1.0
 ELEMENTARY_OPS = [
-    ("cr_sin", "`sin`", "angles, uniform in [-2 pi, 2 pi]"),
+    ("kalu7_cr_sin", "`sin`", "angles, uniform in [-2 pi, 2 pi]"),
     ("cr_sin_wide", "`sin`", "magnitudes log-uniform in [2^-4, 2^30]"),
-    ("cr_cos", "`cos`", "angles, uniform in [-2 pi, 2 pi]"),
+    ("kalu7_cr_cos", "`cos`", "angles, uniform in [-2 pi, 2 pi]"),
     ("cr_cos_wide", "`cos`", "magnitudes log-uniform in [2^-4, 2^30]"),
-    ("cr_sincos", "`sin` and `cos`", "angles, uniform in [-2 pi, 2 pi]"),
-    ("cr_atan", "`atan`", "magnitudes log-uniform in [2^-10, 2^10]"),
-    ("cr_atan2", "`atan2`", "y and x uniform in [-1, 1]"),
-    ("cr_acos", "`acos`", "uniform in [-1, 1]"),
+    ("kalu7_cr_sincos", "`sin` and `cos`", "angles, uniform in [-2 pi, 2 pi]"),
+    ("kalu7_cr_atan", "`atan`", "magnitudes log-uniform in [2^-10, 2^10]"),
+    ("kalu7_cr_atan2", "`atan2`", "y and x uniform in [-1, 1]"),
+    ("kalu7_cr_acos", "`acos`", "uniform in [-1, 1]"),
 ]
 
 # The geometry operations that take sines, cosines, arc tangents and arc
@@ -51,7 +51,7 @@ GEOMETRY_BEFORE = {
 # The environment test at the top of every public function (math/fp_env.h):
 # each function as callers see it against its body called alone. Bar: at
 # most 5% more; goal: nothing.
-GUARD_OPS = ["mat4f_mul", "quatf_mul", "euler_to_mat4f", "cr_sin"]
+GUARD_OPS = ["mat4f_mul", "quatf_mul", "euler_to_mat4f", "kalu7_cr_sin"]
 GUARD_BAR = 1.05
 GUARD_GOAL = 1.0
 

@@ -1,10 +1,16 @@
 /* Correctly rounded elementary functions in double precision.
  *
  * Index of prototypes
- *   double cr_sin(double x)              double cr_cos(double x)
- *   void   cr_sincos(double x, double *s, double *c)
- *   double cr_atan(double x)             double cr_atan2(double y, double x)
- *   double cr_acos(double x)
+ *   double kalu7_cr_sin(double x)
+ *   double kalu7_cr_cos(double x)
+ *   void   kalu7_cr_sincos(double x, double *s, double *c)
+ *   double kalu7_cr_atan(double x)
+ *   double kalu7_cr_atan2(double y, double x)
+ *   double kalu7_cr_acos(double x)
+ *
+ * The names carry the library's prefix: other correctly rounded libraries
+ * use plain cr_sin and its kind, and a program may link one of them beside
+ * this one.
  *
  * Every function returns the exact mathematical result rounded to the nearest
  * double, ties to even, for every double argument: the same bits on every
@@ -20,8 +26,8 @@
  *     number outside [-1, 1]) is the quiet NaN 0x7ff8000000000000;
  *   - a NaN argument comes back quiet with its sign and payload: its bits
  *     with 0x0008000000000000 set. atan2 returns its first NaN argument, y
- *     before x, made quiet that way; cr_sincos gives both outputs by the same
- *     rule.
+ *     before x, made quiet that way; kalu7_cr_sincos gives both outputs by
+ *     the same rule.
  *
  * The results do not depend on the caller's floating-point environment: each
  * function computes in the default one (round to nearest, subnormals kept,
@@ -30,8 +36,8 @@
  * gives the thread its control settings back as it found them. Status flags
  * raised during the call stay raised. The test of the environment is one
  * read of the control register per call. On an AMD EPYC, where STMXCSR is
- * slow, cr_sin took 13.4 ns against 12.6 ns for its body alone (+6%) and
- * cr_atan2 16.4 ns against 15.1 ns (+9%), above a 5% bar; why nothing
+ * slow, kalu7_cr_sin took 13.4 ns against 12.6 ns for its body alone (+6%) and
+ * kalu7_cr_atan2 16.4 ns against 15.1 ns (+9%), above a 5% bar; why nothing
  * cheaper serves is said in <kalu7/math/matrix.h>.
  *
  * The functions keep no state, allocate nothing, read no locale and never set
@@ -45,22 +51,22 @@ extern "C" {
 #endif
 
 /* sin(x) and cos(x), x in radians; exact argument reduction for every finite x. */
-double cr_sin(double x);
-double cr_cos(double x);
+double kalu7_cr_sin(double x);
+double kalu7_cr_cos(double x);
 
-/* Both at once, as cr_sin(x) and cr_cos(x) would give them.
+/* Both at once, as kalu7_cr_sin(x) and kalu7_cr_cos(x) would give them.
  * @param[out] s receives sin(x)
  * @param[out] c receives cos(x) */
-void cr_sincos(double x, double *s, double *c);
+void kalu7_cr_sincos(double x, double *s, double *c);
 
 /* The arc tangent of x, in [-pi/2, pi/2]. */
-double cr_atan(double x);
+double kalu7_cr_atan(double x);
 
 /* The angle of the point (x, y), in [-pi, pi]. */
-double cr_atan2(double y, double x);
+double kalu7_cr_atan2(double y, double x);
 
 /* The arc cosine of x, in [0, pi]; NaN outside [-1, 1]. */
-double cr_acos(double x);
+double kalu7_cr_acos(double x);
 
 #ifdef __cplusplus
 }

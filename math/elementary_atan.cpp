@@ -671,9 +671,9 @@ double acos_unguarded(double x) { return acos_dispatch(x); }
 #if !defined(KALU7_ELEM_PATHS_ONLY)
 extern "C" {
 
-double cr_atan(double x) { return kalu7_math::in_default_env<&kalu7_elem::atan_dispatch>(x); }
-double cr_atan2(double y, double x) { return kalu7_math::in_default_env<&kalu7_elem::atan2_dispatch>(y, x); }
-double cr_acos(double x) { return kalu7_math::in_default_env<&kalu7_elem::acos_dispatch>(x); }
+double kalu7_cr_atan(double x) { return kalu7_math::in_default_env<&kalu7_elem::atan_dispatch>(x); }
+double kalu7_cr_atan2(double y, double x) { return kalu7_math::in_default_env<&kalu7_elem::atan2_dispatch>(y, x); }
+double kalu7_cr_acos(double x) { return kalu7_math::in_default_env<&kalu7_elem::acos_dispatch>(x); }
 
 }  // extern "C"
 #endif

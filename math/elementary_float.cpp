@@ -112,7 +112,7 @@ inline bool decide(double y, double err, float* out) {
 //
 // Beyond SC_LIMIT the reduction needs more bits of pi than this one has; the
 // cr_* functions take those arguments (and infinities and NaN). Below 2^-27,
-// cr_sin(x) = x and cr_cos(x) = 1 (see elementary_sincos.cpp), so their
+// kalu7_cr_sin(x) = x and kalu7_cr_cos(x) = 1 (see elementary_sincos.cpp), so their
 // floats are float(x) and 1.
 constexpr double SC_LIMIT = 1600.0;  // 1600 * 128/pi < 65190
 constexpr double SC_TINY = 0x1p-27;
@@ -221,7 +221,7 @@ inline double asin_core(double q) {
 // (B as a double-double, within 2^-107): for B = 0, r = y0 exactly; otherwise
 // the two sums add u |y0| + u |r|, and |y0| <= pi/4 <= |r|, so
 //   |r - atan2(y, x)| <= (2^-50.6 + 2^-52) |r| < 2^-50.1 |r|.
-// The bound used: 2^-49 |r|. Zeros, infinities and NaN go to cr_atan2.
+// The bound used: 2^-49 |r|. Zeros, infinities and NaN go to kalu7_cr_atan2.
 constexpr double AT_ERR_REL = 0x1p-49;
 // Indexed by 2 * (x < 0) + (|y| > |x|): atan q, pi/2 - atan q, pi - atan q,
 // pi/2 + atan q.
@@ -231,7 +231,7 @@ constexpr double ATAN2_SB[4] = {1.0, -1.0, -1.0, 1.0};
 constexpr double SIGN[2] = {1.0, -1.0};
 
 // ---------------------------------------------------------------------------
-// acos of a float x with |x| < 1 (the rest goes to cr_acos: +-1, which the
+// acos of a float x with |x| < 1 (the rest goes to kalu7_cr_acos: +-1, which the
 // clamp also gives for everything beyond, and NaN).
 //   |x| <= 1/2:  acos x = pi/2 - asin x = pi/2 -+ asin |x|;
 //   |x| > 1/2:   with t = sqrt((1 - |x|)/2) in [2^-13, 1/2],

@@ -5,11 +5,11 @@
  * Every function returns exactly the bits of the correctly rounded double
  * function rounded to float, which is how the single-precision operations
  * define their results:
- *   sin_float(x)           == (float)cr_sin(x)
- *   cos_float(x)           == (float)cr_cos(x)
- *   sincos_float(x, s, c)  sets *s = (float)cr_sin(x), *c = (float)cr_cos(x)
- *   atan2_float(y, x)      == (float)cr_atan2(y, x)
- *   acos_clamped_float(x)  == (float)cr_acos(x held to [-1, 1])
+ *   sin_float(x)           == (float)kalu7_cr_sin(x)
+ *   cos_float(x)           == (float)kalu7_cr_cos(x)
+ *   sincos_float(x, s, c)  sets *s = (float)kalu7_cr_sin(x), *c = (float)kalu7_cr_cos(x)
+ *   atan2_float(y, x)      == (float)kalu7_cr_atan2(y, x)
+ *   acos_clamped_float(x)  == (float)kalu7_cr_acos(x held to [-1, 1])
  * for every argument, NaN and infinities included. That is a double rounding,
  * not always the float nearest the exact value, and it is reproduced as it
  * is. They are faster because a float result needs far fewer correct bits

@@ -519,10 +519,10 @@ void sincos_unguarded(double x, double* s, double* c) { sincos_dispatch(x, s, c)
 #if !defined(KALU7_ELEM_PATHS_ONLY)
 extern "C" {
 
-double cr_sin(double x) { return kalu7_math::in_default_env<&kalu7_elem::sin_dispatch>(x); }
-double cr_cos(double x) { return kalu7_math::in_default_env<&kalu7_elem::cos_dispatch>(x); }
+double kalu7_cr_sin(double x) { return kalu7_math::in_default_env<&kalu7_elem::sin_dispatch>(x); }
+double kalu7_cr_cos(double x) { return kalu7_math::in_default_env<&kalu7_elem::cos_dispatch>(x); }
 
-void cr_sincos(double x, double* s, double* c) {
+void kalu7_cr_sincos(double x, double* s, double* c) {
   kalu7_math::in_default_env<&kalu7_elem::sincos_dispatch>(x, s, c);
 }
 

@@ -131,10 +131,10 @@ std::string detail(const char* f, const std::string& args, float got, float want
   return std::string(f) + "(" + args + ") = " + hex_of(got) + ", want " + hex_of(want);
 }
 
-// sin_float, cos_float and sincos_float of x against (float)cr_sin(x) and
-// (float)cr_cos(x); the fast path's refusals counted per result.
+// sin_float, cos_float and sincos_float of x against (float)kalu7_cr_sin(x) and
+// (float)kalu7_cr_cos(x); the fast path's refusals counted per result.
 void check_sincos(Tally& t, double x) {
-  const float ws = static_cast<float>(cr_sin(x)), wc = static_cast<float>(cr_cos(x));
+  const float ws = static_cast<float>(kalu7_cr_sin(x)), wc = static_cast<float>(kalu7_cr_cos(x));
   const float s1 = ef::sin_float(x), c1 = ef::cos_float(x);
   float s2, c2;
   ef::sincos_float(x, &s2, &c2);
@@ -151,7 +151,7 @@ void check_sincos(Tally& t, double x) {
 }
 
 void check_atan2(Tally& t, float y, float x) {
-  const float want = static_cast<float>(cr_atan2(static_cast<double>(y), static_cast<double>(x)));
+  const float want = static_cast<float>(kalu7_cr_atan2(static_cast<double>(y), static_cast<double>(x)));
   const float got = ef::atan2_float(y, x);
   t.check(bits_of(got) == bits_of(want), [&] { return detail("atan2_float", hex_of(y) + ", " + hex_of(x), got, want); });
   float f;
@@ -162,7 +162,7 @@ float clamped_acos_reference(float x) {
   double c = static_cast<double>(x);
   if (c > 1.0) c = 1.0;
   if (c < -1.0) c = -1.0;
-  return static_cast<float>(cr_acos(c));
+  return static_cast<float>(kalu7_cr_acos(c));
 }
 
 void check_acos(Tally& t, float x) {
@@ -461,7 +461,7 @@ TEST(FloatTrig, ArcCosineOfFloats) {
   Tally t("chosen values");
   const float chosen[] = {0.0f, -0.0f, FMIN, -FMIN, 0.5f, -0.5f, 0x1.000002p-1f, -0x1.000002p-1f, 0x1.fffffep-1f,
                           -0x1.fffffep-1f, 1.0f, -1.0f, 0x1.000002p0f, -0x1.000002p0f, FINF, -FINF, FNAN,
-                          // every float in (-1, 1) whose arc cosine the fast path leaves to cr_acos
+                          // every float in (-1, 1) whose arc cosine the fast path leaves to kalu7_cr_acos
                           0x1.110b44p-26f, 0x1.110b48p-26f, 0x1.04c444p-12f, 0x1.83bfbp-8f, 0x1.110b46p-26f,
                           -0x1.bbbd2ep-24f, -0x1.cdbddap-11f, 0x1.d4921ep-11f, -0x1.3abeeap-10f, 0x1.fa5036p-9f,
                           -0x1.80d99ap-7f, 0x1.145f36p-6f, -0x1.ad7a4ap-5f, 0x1.6dd8eap-4f, -0x1.cd19a2p-3f,
@@ -515,7 +515,7 @@ TEST(FloatTrigExhaustive, SineAndCosineOfEveryFloat) {
   if (!exhaustive_requested()) GTEST_SKIP() << "set KALU7_EXHAUSTIVE to run over all 2^32 floats";
   const Counts c = over_every_float([](float x, Counts& p) {
     const double xd = static_cast<double>(x);
-    const float ws = static_cast<float>(cr_sin(xd)), wc = static_cast<float>(cr_cos(xd));
+    const float ws = static_cast<float>(kalu7_cr_sin(xd)), wc = static_cast<float>(kalu7_cr_cos(xd));
     float s, co;
     const unsigned done = ef::sincos_float_fast(xd, &s, &co);
     p.fallbacks += (done & 1 ? 0 : 1) + (done & 2 ? 0 : 1);

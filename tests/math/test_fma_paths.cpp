@@ -260,8 +260,8 @@ void compare_unary(const char* what, const std::vector<double>& args, Portable p
 TEST(ElementaryPaths, SameBitsForSineAndCosine) {
   namespace e = kalu7_elem;
   const std::vector<double> args = sine_arguments();
-  compare_unary("sin", args, e::sin_portable, e::sin_fma, cr_sin);
-  compare_unary("cos", args, e::cos_portable, e::cos_fma, cr_cos);
+  compare_unary("sin", args, e::sin_portable, e::sin_fma, kalu7_cr_sin);
+  compare_unary("cos", args, e::cos_portable, e::cos_fma, kalu7_cr_cos);
   // sincos: both outputs of each path against the portable sine and cosine.
   Compare c("sincos");
   const bool f = fma_here();
@@ -271,7 +271,7 @@ TEST(ElementaryPaths, SameBitsForSineAndCosine) {
     e::sincos_portable(x, &ps, &pc);
     c.check(ps, s, "sincos sine", "sin", hex1(x));
     c.check(pc, co, "sincos cosine", "cos", hex1(x));
-    cr_sincos(x, &ps, &pc);
+    kalu7_cr_sincos(x, &ps, &pc);
     c.check(ps, s, "public sine", "sin", hex1(x));
     c.check(pc, co, "public cosine", "cos", hex1(x));
     if (f) {
@@ -285,8 +285,8 @@ TEST(ElementaryPaths, SameBitsForSineAndCosine) {
 
 TEST(ElementaryPaths, SameBitsForArcTangentAndArcCosine) {
   namespace e = kalu7_elem;
-  compare_unary("atan", atan_arguments(), e::atan_portable, e::atan_fma, cr_atan);
-  compare_unary("acos", acos_arguments(), e::acos_portable, e::acos_fma, cr_acos);
+  compare_unary("atan", atan_arguments(), e::atan_portable, e::atan_fma, kalu7_cr_atan);
+  compare_unary("acos", acos_arguments(), e::acos_portable, e::acos_fma, kalu7_cr_acos);
 }
 
 TEST(ElementaryPaths, SameBitsForArcTangentOfTwoArguments) {
@@ -297,7 +297,7 @@ TEST(ElementaryPaths, SameBitsForArcTangentOfTwoArguments) {
   for (const pair& a : args) {
     const double p = e::atan2_portable(a.y, a.x);
     const std::string s = hex1(a.y) + ", " + hex1(a.x);
-    c.check(cr_atan2(a.y, a.x), p, "public", "portable", s);
+    c.check(kalu7_cr_atan2(a.y, a.x), p, "public", "portable", s);
     if (f) c.check(e::atan2_fma(a.y, a.x), p, "fma", "portable", s);
     // the swapped pair reaches the other branches (|y| > |x|)
     const double q = e::atan2_portable(a.x, a.y);

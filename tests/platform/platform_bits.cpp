@@ -979,22 +979,22 @@ const Op OPS[] = {
     {"u31_to_channel", R, [](Rng &r, Hash &h, int) { h.g(u31_to_channel(static_cast<uint32_t>(r.next()))); }},
 
     // ---- elementary.h: NaN bits included
-    {"cr_sin", R, [](Rng &r, Hash &h, int) { h.e(cr_sin(draw(r, TRIG_D))); }},
-    {"cr_cos", R, [](Rng &r, Hash &h, int) { h.e(cr_cos(draw(r, TRIG_D))); }},
-    {"cr_sincos", R,
+    {"kalu7_cr_sin", R, [](Rng &r, Hash &h, int) { h.e(kalu7_cr_sin(draw(r, TRIG_D))); }},
+    {"kalu7_cr_cos", R, [](Rng &r, Hash &h, int) { h.e(kalu7_cr_cos(draw(r, TRIG_D))); }},
+    {"kalu7_cr_sincos", R,
      [](Rng &r, Hash &h, int) {
        double s = -1.0, c = -1.0;
-       cr_sincos(draw(r, TRIG_D), &s, &c);
+       kalu7_cr_sincos(draw(r, TRIG_D), &s, &c);
        h.e(s);
        h.e(c);
      }},
-    {"cr_atan", R, [](Rng &r, Hash &h, int) { h.e(cr_atan(draw(r, ATAN_D))); }},
-    {"cr_atan2", R,
+    {"kalu7_cr_atan", R, [](Rng &r, Hash &h, int) { h.e(kalu7_cr_atan(draw(r, ATAN_D))); }},
+    {"kalu7_cr_atan2", R,
      [](Rng &r, Hash &h, int) {
        const double y = draw(r, ATAN_D);
-       h.e(cr_atan2(y, draw(r, ATAN_D)));
+       h.e(kalu7_cr_atan2(y, draw(r, ATAN_D)));
      }},
-    {"cr_acos", R, [](Rng &r, Hash &h, int) { h.e(cr_acos(draw(r, ACOS_D))); }},
+    {"kalu7_cr_acos", R, [](Rng &r, Hash &h, int) { h.e(kalu7_cr_acos(draw(r, ACOS_D))); }},
 };
 
 constexpr std::size_t OP_COUNT = sizeof OPS / sizeof OPS[0];
@@ -1173,11 +1173,11 @@ using kalu7_cr::Fn;
 
 double call(Fn fn, double a, double b) {
   switch (fn) {
-    case Fn::sin: return cr_sin(a);
-    case Fn::cos: return cr_cos(a);
-    case Fn::atan: return cr_atan(a);
-    case Fn::atan2: return cr_atan2(a, b);
-    case Fn::acos: return cr_acos(a);
+    case Fn::sin: return kalu7_cr_sin(a);
+    case Fn::cos: return kalu7_cr_cos(a);
+    case Fn::atan: return kalu7_cr_atan(a);
+    case Fn::atan2: return kalu7_cr_atan2(a, b);
+    case Fn::acos: return kalu7_cr_acos(a);
   }
   return 0.0;
 }
@@ -1194,7 +1194,7 @@ int check_case(Hash &h, Fn fn, double a, double b, double expected, const char *
   int n = 1;
   if (fn == Fn::sin || fn == Fn::cos) {
     double s = 0.0, c = 0.0;
-    cr_sincos(a, &s, &c);
+    kalu7_cr_sincos(a, &s, &c);
     got[1] = bits_of(fn == Fn::sin ? s : c);
     n = 2;
   }
@@ -1203,7 +1203,7 @@ int check_case(Hash &h, Fn fn, double a, double b, double expected, const char *
     h.u64(got[k]);
     if (got[k] != want) {
       std::fprintf(stderr, "table: %s%s(%016llx, %016llx) gave %016llx, expected %016llx (%s)\n",
-                   k == 1 ? "cr_sincos/" : "cr_", kalu7_cr::fn_name(fn),
+                   k == 1 ? "kalu7_cr_sincos/" : "cr_", kalu7_cr::fn_name(fn),
                    static_cast<unsigned long long>(bits_of(a)), static_cast<unsigned long long>(bits_of(b)),
                    static_cast<unsigned long long>(got[k]), static_cast<unsigned long long>(want), what);
       bad = 1;

@@ -36,44 +36,44 @@ class Checker {
   explicit Checker(std::size_t shown = 20) : shown_(shown) {}
 
   // Checks every function of the group on the arguments (y, x for atan2):
-  // trig checks cr_sin, cr_cos and both results of cr_sincos against
+  // trig checks kalu7_cr_sin, kalu7_cr_cos and both results of kalu7_cr_sincos against
   // expected[0] (sine) and expected[1] (cosine).
   void check(Group g, double a, double b, const double* expected, const char* note = nullptr) {
     ++cases_;
     switch (g) {
       case Group::trig: {
-        one("cr_sin", a, b, false, expected[0], cr_sin(a), note);
-        one("cr_cos", a, b, false, expected[1], cr_cos(a), note);
+        one("kalu7_cr_sin", a, b, false, expected[0], kalu7_cr_sin(a), note);
+        one("kalu7_cr_cos", a, b, false, expected[1], kalu7_cr_cos(a), note);
         double s = 0, c = 0;
-        cr_sincos(a, &s, &c);
-        one("cr_sincos(sin)", a, b, false, expected[0], s, note);
-        one("cr_sincos(cos)", a, b, false, expected[1], c, note);
+        kalu7_cr_sincos(a, &s, &c);
+        one("kalu7_cr_sincos(sin)", a, b, false, expected[0], s, note);
+        one("kalu7_cr_sincos(cos)", a, b, false, expected[1], c, note);
         break;
       }
-      case Group::atan: one("cr_atan", a, b, false, expected[0], cr_atan(a), note); break;
-      case Group::atan2: one("cr_atan2", a, b, true, expected[0], cr_atan2(a, b), note); break;
-      case Group::acos: one("cr_acos", a, b, false, expected[0], cr_acos(a), note); break;
+      case Group::atan: one("kalu7_cr_atan", a, b, false, expected[0], kalu7_cr_atan(a), note); break;
+      case Group::atan2: one("kalu7_cr_atan2", a, b, true, expected[0], kalu7_cr_atan2(a, b), note); break;
+      case Group::acos: one("kalu7_cr_acos", a, b, false, expected[0], kalu7_cr_acos(a), note); break;
     }
   }
 
-  // Checks one function; sin and cos also through cr_sincos.
+  // Checks one function; sin and cos also through kalu7_cr_sincos.
   void check(Fn f, double a, double b, double expected, const char* note = nullptr) {
     ++cases_;
     double s = 0, c = 0;
     switch (f) {
       case Fn::sin:
-        one("cr_sin", a, b, false, expected, cr_sin(a), note);
-        cr_sincos(a, &s, &c);
-        one("cr_sincos(sin)", a, b, false, expected, s, note);
+        one("kalu7_cr_sin", a, b, false, expected, kalu7_cr_sin(a), note);
+        kalu7_cr_sincos(a, &s, &c);
+        one("kalu7_cr_sincos(sin)", a, b, false, expected, s, note);
         break;
       case Fn::cos:
-        one("cr_cos", a, b, false, expected, cr_cos(a), note);
-        cr_sincos(a, &s, &c);
-        one("cr_sincos(cos)", a, b, false, expected, c, note);
+        one("kalu7_cr_cos", a, b, false, expected, kalu7_cr_cos(a), note);
+        kalu7_cr_sincos(a, &s, &c);
+        one("kalu7_cr_sincos(cos)", a, b, false, expected, c, note);
         break;
-      case Fn::atan: one("cr_atan", a, b, false, expected, cr_atan(a), note); break;
-      case Fn::atan2: one("cr_atan2", a, b, true, expected, cr_atan2(a, b), note); break;
-      case Fn::acos: one("cr_acos", a, b, false, expected, cr_acos(a), note); break;
+      case Fn::atan: one("kalu7_cr_atan", a, b, false, expected, kalu7_cr_atan(a), note); break;
+      case Fn::atan2: one("kalu7_cr_atan2", a, b, true, expected, kalu7_cr_atan2(a, b), note); break;
+      case Fn::acos: one("kalu7_cr_acos", a, b, false, expected, kalu7_cr_acos(a), note); break;
     }
   }
 

@@ -12,7 +12,7 @@
 //
 //   for (const FpEnv& e : fp_envs(true)) {
 //     double r;
-//     const ControlSeen c = run_in(e, [&] { r = cr_sin(x); });
+//     const ControlSeen c = run_in(e, [&] { r = kalu7_cr_sin(x); });
 //     EXPECT_EQ(c.before, c.after);     // the function gave the control back
 //   }
 //

@@ -3,7 +3,7 @@
 // the file in which the Linux side hands arguments with MPFR's results to
 // the Windows build (which has no MPFR).
 //
-// A case belongs to one of four groups: trig (cr_sin, cr_cos and cr_sincos of
+// A case belongs to one of four groups: trig (kalu7_cr_sin, kalu7_cr_cos and kalu7_cr_sincos of
 // one argument: two results, sine then cosine), atan, atan2 (two arguments,
 // y then x) and acos.
 #ifndef KALU7_TESTS_MATH_ELEMENTARY_CR_EXPECTED_H
@@ -21,7 +21,7 @@ const char* group_name(Group g);
 int group_args(Group g);     // 2 for atan2 (y, x), else 1
 int group_results(Group g);  // 2 for trig (sin, cos), else 1
 
-// The functions one by one: the group trig holds sin and cos (cr_sincos is
+// The functions one by one: the group trig holds sin and cos (kalu7_cr_sincos is
 // checked wherever they are).
 enum class Fn { sin, cos, atan, atan2, acos };
 const char* fn_name(Fn f);

@@ -42,11 +42,11 @@ struct Call {
 
 double call_public(Fn f, double a, double b) {
   switch (f) {
-    case Fn::sin: return cr_sin(a);
-    case Fn::cos: return cr_cos(a);
-    case Fn::atan: return cr_atan(a);
-    case Fn::atan2: return cr_atan2(a, b);
-    case Fn::acos: return cr_acos(a);
+    case Fn::sin: return kalu7_cr_sin(a);
+    case Fn::cos: return kalu7_cr_cos(a);
+    case Fn::atan: return kalu7_cr_atan(a);
+    case Fn::atan2: return kalu7_cr_atan2(a, b);
+    case Fn::acos: return kalu7_cr_acos(a);
   }
   return 0;
 }
@@ -155,7 +155,7 @@ TEST(CrEnvironment, PublicFunctionsGiveTheDefaultBitsInEveryEnvironment) {
       const bool trig = c.fn == Fn::sin || c.fn == Fn::cos;
       const ControlSeen seen = run_in(e, [&] {
         r = call_public(c.fn, c.a, c.b);
-        if (trig) cr_sincos(c.a, &s, &co);
+        if (trig) kalu7_cr_sincos(c.a, &s, &co);
       });
       ++n;
       auto check = [&](const char* fn, double got) {

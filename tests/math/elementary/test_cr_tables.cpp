@@ -34,9 +34,9 @@ TEST(CrHardCases, RoundCorrectly) {
 // for them, stays as it was.
 TEST(CrDomainErrors, LeaveErrnoAlone) {
   errno = 0;
-  double sink = cr_sin(HUGE_VAL) + cr_cos(-HUGE_VAL) + cr_acos(2.0) + cr_acos(-HUGE_VAL) + cr_atan2(0.0, 0.0);
+  double sink = kalu7_cr_sin(HUGE_VAL) + kalu7_cr_cos(-HUGE_VAL) + kalu7_cr_acos(2.0) + kalu7_cr_acos(-HUGE_VAL) + kalu7_cr_atan2(0.0, 0.0);
   double s = 0, c = 0;
-  cr_sincos(HUGE_VAL, &s, &c);
+  kalu7_cr_sincos(HUGE_VAL, &s, &c);
   sink += s + c;
   EXPECT_TRUE(std::isnan(sink));
   EXPECT_EQ(0, errno);
