@@ -555,14 +555,14 @@ double libm_acos(double x) { return std::acos(x); }
   }
 
 KALU7_ELEMENTARY_ONE(kalu7_cr_sin, angles, kalu7_cr_sin, libm_sin)
-KALU7_ELEMENTARY_ONE(cr_sin_wide, wide, kalu7_cr_sin, libm_sin)
+KALU7_ELEMENTARY_ONE(kalu7_cr_sin_wide, wide, kalu7_cr_sin, libm_sin)
 KALU7_ELEMENTARY_ONE(kalu7_cr_cos, angles, kalu7_cr_cos, libm_cos)
-KALU7_ELEMENTARY_ONE(cr_cos_wide, wide, kalu7_cr_cos, libm_cos)
+KALU7_ELEMENTARY_ONE(kalu7_cr_cos_wide, wide, kalu7_cr_cos, libm_cos)
 KALU7_ELEMENTARY_ONE(kalu7_cr_atan, slopes, kalu7_cr_atan, libm_atan)
 KALU7_ELEMENTARY_ONE(kalu7_cr_acos, unit, kalu7_cr_acos, libm_acos)
 
 // sincos: both results per call; the C library's side is sin and cos.
-void cr_sincos_cr(benchmark::State &state) {
+void kalu7_cr_sincos_cr(benchmark::State &state) {
   const auto &x = elementary_inputs().angles;
   auto &s = scratch<double>();
   auto &c = scratch<float>();  // any second array: only the work matters
@@ -575,7 +575,7 @@ void cr_sincos_cr(benchmark::State &state) {
   benchmark::DoNotOptimize(s.data());
   benchmark::DoNotOptimize(c.data());
 }
-void cr_sincos_libm(benchmark::State &state) {
+void kalu7_cr_sincos_libm(benchmark::State &state) {
   const auto &x = elementary_inputs().angles;
   auto &s = scratch<double>();
   auto &c = scratch<float>();
@@ -595,13 +595,13 @@ void cr_sincos_libm(benchmark::State &state) {
   ag.report(state);
 }
 
-void cr_atan2_cr(benchmark::State &state) {
+void kalu7_cr_atan2_cr(benchmark::State &state) {
   const ElementaryInputs &in = elementary_inputs();
   auto &out = scratch<double>();
   time_calls(state, [&](size_t i) { out[i] = kalu7_cr_atan2(in.ys[i], in.xs[i]); });
   benchmark::DoNotOptimize(out.data());
 }
-void cr_atan2_libm(benchmark::State &state) {
+void kalu7_cr_atan2_libm(benchmark::State &state) {
   const ElementaryInputs &in = elementary_inputs();
   auto &out = scratch<double>();
   time_calls(state, [&](size_t i) { out[i] = std::atan2(in.ys[i], in.xs[i]); });
@@ -652,8 +652,8 @@ void guard_euler_to_mat4f_body(benchmark::State &state) {
   time_calls(state, [&](size_t i) { kalu7_math::euler_to_mat4f_body(&in.euler0[i], &out[i]); });
   benchmark::DoNotOptimize(out.data());
 }
-void guard_cr_sin_public(benchmark::State &state) { elementary_one(state, elementary_inputs().angles, kalu7_cr_sin); }
-void guard_cr_sin_body(benchmark::State &state) {
+void guard_kalu7_cr_sin_public(benchmark::State &state) { elementary_one(state, elementary_inputs().angles, kalu7_cr_sin); }
+void guard_kalu7_cr_sin_body(benchmark::State &state) {
   elementary_one(state, elementary_inputs().angles, kalu7_elem::sin_unguarded);
 }
 
@@ -671,9 +671,9 @@ KALU7_GUARD(kalu7_cr_sin);
   BENCHMARK(op##_libm)->Name("math/" #op "/libm")
 
 KALU7_ELEMENTARY(kalu7_cr_sin);
-KALU7_ELEMENTARY(cr_sin_wide);
+KALU7_ELEMENTARY(kalu7_cr_sin_wide);
 KALU7_ELEMENTARY(kalu7_cr_cos);
-KALU7_ELEMENTARY(cr_cos_wide);
+KALU7_ELEMENTARY(kalu7_cr_cos_wide);
 KALU7_ELEMENTARY(kalu7_cr_sincos);
 KALU7_ELEMENTARY(kalu7_cr_atan);
 KALU7_ELEMENTARY(kalu7_cr_atan2);

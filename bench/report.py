@@ -26,9 +26,9 @@ ELEMENTARY_TARGET = 2.0
 ELEMENTARY_GOAL = 1.0
 ELEMENTARY_OPS = [
     ("kalu7_cr_sin", "`sin`", "angles, uniform in [-2 pi, 2 pi]"),
-    ("cr_sin_wide", "`sin`", "magnitudes log-uniform in [2^-4, 2^30]"),
+    ("kalu7_cr_sin_wide", "`sin`", "magnitudes log-uniform in [2^-4, 2^30]"),
     ("kalu7_cr_cos", "`cos`", "angles, uniform in [-2 pi, 2 pi]"),
-    ("cr_cos_wide", "`cos`", "magnitudes log-uniform in [2^-4, 2^30]"),
+    ("kalu7_cr_cos_wide", "`cos`", "magnitudes log-uniform in [2^-4, 2^30]"),
     ("kalu7_cr_sincos", "`sin` and `cos`", "angles, uniform in [-2 pi, 2 pi]"),
     ("kalu7_cr_atan", "`atan`", "magnitudes log-uniform in [2^-10, 2^10]"),
     ("kalu7_cr_atan2", "`atan2`", "y and x uniform in [-1, 1]"),
