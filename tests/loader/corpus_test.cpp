@@ -46,7 +46,7 @@ TEST_F(CorpusTest, EveryFileLoadsOrIsRefusedCleanly) {
   int loaded = 0;
   for (const fs::path &gif : gifs) {
     SCOPED_TRACE(gif.string());
-    const host::LoadRecord r = load(gif.string());
+    const host::LoadRecord r = load(own_copy(gif));
     if (r.result == 0) {
       ++loaded;
       EXPECT_EQ(r.rows.size(), static_cast<size_t>(r.height));
@@ -65,7 +65,7 @@ TEST_F(CorpusTest, RowsMatchIndependentlyDecodedIndices) {
     const fs::path indexes = indexes_for(gif);
     if (!fs::exists(indexes)) continue;
     SCOPED_TRACE(gif.string());
-    const host::LoadRecord r = load(gif.string());
+    const host::LoadRecord r = load(own_copy(gif));
     ASSERT_EQ(r.result, 0);
     std::vector<uint8_t> delivered;
     for (const auto &row : r.rows) delivered.insert(delivered.end(), row.begin(), row.end());
@@ -102,7 +102,7 @@ TEST_F(CorpusTest, KnownFiles) {
   for (const Known &k : known) {
     const fs::path p = corpus_dir() / k.file;
     if (!fs::exists(p)) continue;
-    const host::LoadRecord r = load(p.string());
+    const host::LoadRecord r = load(own_copy(p));
     EXPECT_EQ(r.result, k.result) << k.file;
     if (k.result == 0) {
       EXPECT_EQ(r.width, k.width) << k.file;

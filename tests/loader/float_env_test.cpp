@@ -405,6 +405,7 @@ TEST_F(FloatEnvCorpusTest, TranscriptsAreTheSameInEveryEnvironment) {
     if (it->is_regular_file() && it->path().extension() == ".gif") files.push_back(it->path().string());
   }
   std::sort(files.begin(), files.end());
+  for (std::string &f : files) f = own_copy(f);
   ASSERT_FALSE(files.empty());
   const int compared = expect_same_in_every_environment(files);
   EXPECT_EQ(compared, static_cast<int>(files.size() * environments().size()));

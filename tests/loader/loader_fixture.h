@@ -102,6 +102,17 @@ class LoaderTest : public ::testing::Test {
     return r;
   }
 
+  // A copy of a shared file (the corpus) in this test's own folder, to load
+  // instead of the original. Other test processes read the same files at the
+  // same time, and on Windows the check that a load closed its file opens the
+  // file exclusively: it fails while another process reads the file, and the
+  // other process's open fails while it holds it.
+  std::string own_copy(const std::filesystem::path &shared) {
+    const std::filesystem::path copy = dir_ / (std::to_string(++copies_) + "_" + shared.filename().string());
+    std::filesystem::copy_file(shared, copy, std::filesystem::copy_options::overwrite_existing);
+    return copy.string();
+  }
+
   // A load that must be refused before any sink is asked for.
   void expect_refused(const std::string &file) const {
     const host::LoadRecord r = load(file);
@@ -111,6 +122,7 @@ class LoaderTest : public ::testing::Test {
   }
 
   std::filesystem::path dir_;
+  int copies_ = 0;
 };
 
 }  // namespace kalu7::testing
