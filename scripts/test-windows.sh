@@ -2,7 +2,8 @@
 # The Windows stage: cross-builds the module "kalu7_gifload_64.p" as a 64-bit
 # Windows DLL with mingw-w64 (giflib and GoogleTest built for the target by
 # windows-deps.sh), checks that it exports only _mod_descrip and imports only
-# Windows' own DLLs, and runs the whole suite under Wine.
+# Windows' own DLLs, and runs the whole suite under Wine, the test of the
+# release ZIP (made by CPack, unpacked, used from its folder) among it.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 start=$SECONDS
 

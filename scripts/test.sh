@@ -14,7 +14,7 @@ kalu7_test asan
 kalu7_build math-native
 kalu7_test math-native
 
-for stage in windows hardening platforms bench; do
+for stage in windows deb hardening platforms bench; do
   script="$KALU7_ROOT/scripts/test-$stage.sh"
   if [ -f "$script" ]; then
     echo "== stage: $stage"

@@ -49,6 +49,11 @@ if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed headers: ${installed}\nexpected: ${expected}")
 endif()
 
+# The licence travels with the library.
+if(NOT EXISTS ${prefix}/share/doc/kalu7_math/LICENSE)
+  message(FATAL_ERROR "the licence was not installed (share/doc/kalu7_math/LICENSE)")
+endif()
+
 set(toolchain_args "")
 if(TOOLCHAIN_FILE)
   set(toolchain_args "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE}")
