@@ -15,7 +15,7 @@
  * is. They are faster because a float result needs far fewer correct bits
  * than a double: a short evaluation in plain double arithmetic, with a proven
  * error bound, decides the float almost always; when it cannot, or outside
- * the fast paths' domains, the cr_* function's body itself gives the result
+ * the fast paths' domains, the kalu7_cr_* function's body itself gives the result
  * (*_unguarded, elementary_paths.h).
  *
  * Like those bodies they compute in the floating-point environment they
@@ -25,7 +25,7 @@
  *
  * The *_fast functions are the fast paths alone: they return true and store
  * the float when the bound proves it, false when the caller must take the
- * cr_* function. The tests count those. */
+ * kalu7_cr_* function. The tests count those. */
 #ifndef KALU7_MATH_ELEMENTARY_FLOAT_H
 #define KALU7_MATH_ELEMENTARY_FLOAT_H
 

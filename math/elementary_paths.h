@@ -14,7 +14,7 @@
  * and gives the correctly rounded result only in the default one (round to
  * nearest, subnormals kept); in any other it still reads no table outside
  * its rows, converts nothing out of range and ends, but its bits may be
- * wrong. The public cr_* functions are *_unguarded run in the default
+ * wrong. The public kalu7_cr_* functions are *_unguarded run in the default
  * environment (fp_env.h); the geometry library calls *_unguarded directly
  * (trig.h), from public functions that have set that environment already.
  */

@@ -8,7 +8,7 @@
  * widen their argument to double, evaluate in double and round the result to
  * float once (sin_f, cos_f, sincos_f, atan2_f, acos_clamped_f, sqrt_f); those
  * that round a double function's result to float take it from
- * elementary_float.h, which gives exactly the same bits as rounding the cr_*
+ * elementary_float.h, which gives exactly the same bits as rounding the kalu7_cr_*
  * result, faster.
  *
  * They are the library's own correctly rounded functions, never the C
@@ -20,7 +20,7 @@
  * The geometry's public functions set the default floating-point
  * environment before they compute (fp_env.h), so these call the functions'
  * bodies directly (*_unguarded, elementary_paths.h) rather than the public
- * cr_*, which would read the control register once more on every call. */
+ * kalu7_cr_*, which would read the control register once more on every call. */
 #ifndef KALU7_MATH_TRIG_H
 #define KALU7_MATH_TRIG_H
 
