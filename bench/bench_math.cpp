@@ -527,7 +527,7 @@ const ElementaryInputs &elementary_inputs() {
 }
 
 // Times one function over a mix; the C library's side also reports how many
-// of its results have the correctly rounded bits (agree_pct against cr_*).
+// of its results have the correctly rounded bits (agree_pct against kalu7_cr_*).
 template <typename F>
 void elementary_one(benchmark::State &state, const std::vector<double> &x, F f) {
   auto &out = scratch<double>();

@@ -36,7 +36,7 @@ ELEMENTARY_OPS = [
 ]
 
 # The geometry operations that take sines, cosines, arc tangents and arc
-# cosines, as measured before they used the cr_* functions (the C library's
+# cosines, as measured before they used the kalu7_cr_* functions (the C library's
 # then), on the same machine with this script: at most 1.25x that time after.
 GEOMETRY_TARGET = 1.25
 GEOMETRY_BEFORE_DATE = "2026-12-12 (glibc 2.36)"

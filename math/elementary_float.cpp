@@ -111,7 +111,7 @@ inline bool decide(double y, double err, float* out) {
 // The bound used: 2^-49 |y| + 2^-115.
 //
 // Beyond SC_LIMIT the reduction needs more bits of pi than this one has; the
-// cr_* functions take those arguments (and infinities and NaN). Below 2^-27,
+// kalu7_cr_* functions take those arguments (and infinities and NaN). Below 2^-27,
 // kalu7_cr_sin(x) = x and kalu7_cr_cos(x) = 1 (see elementary_sincos.cpp), so their
 // floats are float(x) and 1.
 constexpr double SC_LIMIT = 1600.0;  // 1600 * 128/pi < 65190

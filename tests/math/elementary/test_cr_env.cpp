@@ -2,7 +2,7 @@
 // the default one (cr_env.h: every rounding direction, flush-to-zero and
 // denormals-are-zero alone and together, exceptions unmasked).
 //
-//   - The public cr_* functions give the default environment's bits in every
+//   - The public kalu7_cr_* functions give the default environment's bits in every
 //     one of them, on the committed tables, on arguments that once came out
 //     wrong or crashed in another environment, and on a seeded sample; and
 //     each call leaves the control register as it found it.
