@@ -329,6 +329,16 @@ TEST_F(HostProgramTest, AValidFileTheModuleRefusesIsSaidToLookValid) {
   EXPECT_EQ(ran.err, "kalu7_host: zero-width.gif: not loaded: the module refused it, and the file looks valid\n");
 }
 
+TEST_F(HostProgramTest, AModuleThatStopsDeliveringIsSaidToHaveEndedWithAnError) {
+  // The tests' small module, built to act as if its line buffer could not
+  // be allocated: it ends the image with error code 2 and refuses the file.
+  write("good.gif", gifwrite::encode(striped(4, 3)));
+  const Ran ran = host({"--module", small_module("no_line_buffer"), "good.gif"});
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.out, "");
+  EXPECT_EQ(ran.err, "kalu7_host: good.gif: not loaded: the module could not deliver the image whole (finish error 2)\n");
+}
+
 TEST_F(HostProgramTest, OnlyTheThreeLettersOfTheSignatureAreChecked) {
   // giflib reads the version after "GIF" but does not check it, so neither
   // the module nor the diagnosis refuses an unknown one.
