@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -361,6 +363,36 @@ TEST_F(HostProgramTest, SummaryShowsTheScreenAndTheNumberOfImages) {
             "two.gif: result 0, 4 x 3, aspect 1.33333, palette size 8, 8 palette entries, 3 rows, screen 6 x 5, 2 "
             "images\n");
   EXPECT_EQ(ran.err, "");
+}
+
+TEST_F(HostProgramTest, OneRowIsSingular) {
+  GifDescription gif;
+  gif.screen_width = 3;
+  gif.screen_height = 1;
+  gif.frames.push_back(gifwrite::solid_frame(3, 1, 0));
+  gif.frames[0].local_map = {{1, 2, 3}};
+  write("line.gif", gifwrite::encode(gif));
+  const Ran ran = host({"line.gif"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  // The encoder pads a map to two entries, the least a GIF can hold; the
+  // image's rows are what can be one.
+  EXPECT_EQ(ran.out, "line.gif: result 0, 3 x 1, aspect 3, palette size 2, 2 palette entries, 1 row, screen 3 x 1, 1 image\n");
+}
+
+TEST_F(HostProgramTest, APngThatCannotBeWrittenGivesTheSystemsReason) {
+  write("a.gif", gifwrite::encode(striped(4, 3)));
+  const std::string png = (dir_ / "no" / "dir" / "x.png").string();
+  const Ran ran = host({"-o", png, "a.gif"});
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.err, "kalu7_host: cannot open " + png + " for writing: " + std::strerror(ENOENT) + "\n");
+#if !defined(_WIN32)
+  // A full disk shows only when the bytes are flushed.
+  if (fs::exists("/dev/full")) {
+    const Ran full = host({"-o", "/dev/full", "a.gif"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "kalu7_host: cannot write /dev/full: " + std::string(std::strerror(ENOSPC)) + "\n");
+  }
+#endif
 }
 
 TEST_F(HostProgramTest, StdoutIsFlushedBeforeEachErrorLine) {
