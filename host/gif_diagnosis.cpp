@@ -57,6 +57,48 @@ std::string ends_early(const Reader &r, const std::string &where) {
   return "the file ends early at byte " + std::to_string(r.offset) + ", " + where;
 }
 
+// The byte at `at` (-1 when there is none), read past giflib and leaving the
+// file where giflib left it.
+int byte_at(const Reader &r, long at) {
+  const long resume = std::ftell(r.file);
+  int byte = -1;
+  if (std::fseek(r.file, at, SEEK_SET) == 0) byte = std::fgetc(r.file);
+  std::fseek(r.file, resume, SEEK_SET);
+  return byte;
+}
+
+// The row that the y-th row read from the file fills. An interlaced image
+// stores its rows in four passes (every 8th row from 0, every 8th from 4,
+// every 4th from 2, every 2nd from 1), so the y-th row read is not picture
+// row y; both the picture row and the pass are given then.
+std::string row_text(int y, int height, bool interlaced) {
+  if (!interlaced) return "row " + std::to_string(y);
+  static const int kStart[4] = {0, 4, 2, 1};
+  static const int kStep[4] = {8, 8, 4, 2};
+  for (int pass = 0; pass < 4; ++pass) {
+    const int rows = height > kStart[pass] ? (height - kStart[pass] + kStep[pass] - 1) / kStep[pass] : 0;
+    if (y < rows) {
+      return "picture row " + std::to_string(kStart[pass] + y * kStep[pass]) + ", interlace pass " +
+             std::to_string(pass + 1);
+    }
+    y -= rows;
+  }
+  return "past the last row";
+}
+
+// Where the zero-length block that ends an image's data lies, found by
+// stepping over the data blocks from the LZW minimum code size byte at
+// `code_size_at`; -1 when the file ends first.
+long data_terminator(const Reader &r, long code_size_at) {
+  long at = code_size_at + 1;
+  for (;;) {
+    const int length = byte_at(r, at);
+    if (length < 0) return -1;
+    if (length == 0) return at;
+    at += 1 + length;
+  }
+}
+
 std::string file_kind(mode_t mode) {
   switch (mode & S_IFMT) {
     case S_IFDIR:
@@ -86,9 +128,11 @@ bool name_is_gif(const std::string &path) {
 
 // Reads one image's pixel data row by row into a single line buffer, so that
 // an image that merely claims a huge size costs one row of memory.
-std::string read_pixels(GifFileType *gif, const Reader &r, int k) {
+// `code_size_at` is the offset of the image's LZW minimum code size byte.
+std::string read_pixels(GifFileType *gif, const Reader &r, int k, long code_size_at) {
   const int width = gif->Image.Width;
   const int height = gif->Image.Height;
+  const bool interlaced = gif->Image.Interlace;
   if (height == 0) {
     // No rows to read: step over the image's data blocks instead.
     int code_size = 0;
@@ -96,18 +140,34 @@ std::string read_pixels(GifFileType *gif, const Reader &r, int k) {
     bool ok = DGifGetCode(gif, &code_size, &block) == GIF_OK;
     while (ok && block != nullptr) ok = DGifGetCodeNext(gif, &block) == GIF_OK;
     if (ok) return "";
-  } else {
-    std::vector<GifPixelType> line(static_cast<size_t>(width > 0 ? width : 1));
-    for (int y = 0; y < height; ++y) {
-      if (DGifGetLine(gif, line.data(), width) != GIF_OK) {
-        if (r.ended) return ends_early(r, "in " + ordinal_image(k) + "'s pixel data (row " + std::to_string(y) + ")");
-        return "a defect in " + ordinal_image(k) + "'s compressed data, near byte " + std::to_string(r.offset);
-      }
-    }
-    return "";
+    if (r.ended) return ends_early(r, "in " + ordinal_image(k) + "'s pixel data");
+    return "a defect in " + ordinal_image(k) + "'s compressed data, near byte " + std::to_string(r.offset);
   }
-  if (r.ended) return ends_early(r, "in " + ordinal_image(k) + "'s pixel data");
-  return "a defect in " + ordinal_image(k) + "'s compressed data, near byte " + std::to_string(r.offset);
+  std::vector<GifPixelType> line(static_cast<size_t>(width > 0 ? width : 1));
+  for (int y = 0; y < height; ++y) {
+    if (DGifGetLine(gif, line.data(), width) == GIF_OK) continue;
+    const std::string row = row_text(y, height, interlaced);
+    if (r.ended) return ends_early(r, "in " + ordinal_image(k) + "'s pixel data (" + row + ")");
+    // The data stopped before the pixels the descriptor declares: either
+    // the LZW end code came early, or the data blocks ended (giflib has
+    // just read the zero-length block that ends them) without one.
+    const bool data_ended = gif->Error == D_GIF_ERR_EOF_TOO_SOON ||
+                            (gif->Error == D_GIF_ERR_IMAGE_DEFECT && data_terminator(r, code_size_at) == r.offset - 1);
+    if (data_ended) {
+      return ordinal_image(k) + "'s data ends near byte " + std::to_string(r.offset) + ", in " + row + " of the " +
+             std::to_string(width) + " x " + std::to_string(height) + " its descriptor declares";
+    }
+    return "a defect in " + ordinal_image(k) + "'s compressed data, near byte " + std::to_string(r.offset) + " (" +
+           row + ")";
+  }
+  return "";
+}
+
+std::string unknown_record(const Reader &r, long record_at, int images_so_far) {
+  char text[96];
+  std::snprintf(text, sizeof text, "an unknown record (byte 0x%02x) at byte %ld, ", byte_at(r, record_at) & 0xFF,
+                record_at);
+  return text + place(images_so_far);
 }
 
 // Walks the records to the trailer; returns the first problem, or "".
@@ -118,24 +178,34 @@ std::string walk(GifFileType *gif, Reader &r, GifFacts &facts) {
     if (DGifGetRecordType(gif, &type) != GIF_OK) {
       if (r.ended) return ends_early(r, "before its trailer (" + place(facts.images) + ")");
       // giflib read a byte that starts no record.
-      std::FILE *f = r.file;
-      int byte = -1;
-      if (std::fseek(f, record_at, SEEK_SET) == 0) byte = std::fgetc(f);
-      char text[96];
-      std::snprintf(text, sizeof text, "an unknown record (byte 0x%02x) at byte %ld, ", byte & 0xFF, record_at);
-      return text + place(facts.images);
+      return unknown_record(r, record_at, facts.images);
     }
     switch (type) {
       case IMAGE_DESC_RECORD_TYPE: {
         const int k = facts.images + 1;
-        const long descriptor_at = record_at;
-        if (DGifGetImageDesc(gif) != GIF_OK) {
+        const bool read = DGifGetImageDesc(gif) == GIF_OK;
+        // The ',' byte, nine bytes of descriptor, the local colour map when
+        // the flags byte (the ninth) says so, then the LZW minimum code size,
+        // which giflib reads as part of the descriptor.
+        const long flags_at = record_at + 9;
+        long code_size_at = flags_at + 1;
+        if (r.offset > flags_at) {
+          const int flags = byte_at(r, flags_at);
+          if (flags >= 0 && (flags & 0x80) != 0) code_size_at += 3L << ((flags & 0x07) + 1);
+        }
+        if (!read) {
           if (r.ended) {
-            // Nine bytes of descriptor follow the ',' byte, then any local map.
-            const bool in_map = r.offset >= descriptor_at + 10;
-            return ends_early(r, "in " + ordinal_image(k) + (in_map ? "'s local colour map" : "'s descriptor"));
+            if (r.offset <= flags_at) return ends_early(r, "in " + ordinal_image(k) + "'s descriptor");
+            if (r.offset < code_size_at) return ends_early(r, "in " + ordinal_image(k) + "'s local colour map");
+            return ends_early(r, "before " + ordinal_image(k) + "'s LZW minimum code size");
           }
-          return "giflib cannot read " + ordinal_image(k) + "'s descriptor: " + GifErrorString(gif->Error);
+          if (gif->Error == D_GIF_ERR_NOT_ENOUGH_MEM) {
+            return "out of memory while reading " + ordinal_image(k) + "'s descriptor";
+          }
+          // giflib refuses a code size above 8 bits, the most a GIF's
+          // pixels can have.
+          return "an invalid LZW minimum code size (" + std::to_string(byte_at(r, code_size_at)) + ", more than 8) in " +
+                 ordinal_image(k) + ", at byte " + std::to_string(code_size_at);
         }
         facts.images = k;
         facts.last.left = gif->Image.Left;
@@ -148,23 +218,21 @@ std::string walk(GifFileType *gif, Reader &r, GifFacts &facts) {
         // of many frames does not grow the decoder.
         GifFreeSavedImages(gif);
         gif->ImageCount = 0;
-        if (std::string problem = read_pixels(gif, r, k); !problem.empty()) return problem;
+        if (std::string problem = read_pixels(gif, r, k, code_size_at); !problem.empty()) return problem;
         break;
       }
       case EXTENSION_RECORD_TYPE: {
         int code = -1;
         GifByteType *block = nullptr;
         bool ok = DGifGetExtension(gif, &code, &block) == GIF_OK;
-        if (!ok && r.offset >= record_at + 2) {
-          // giflib read the function code before it failed: name it all the same.
-          const long resume = r.offset;
-          if (std::fseek(r.file, record_at + 1, SEEK_SET) == 0) code = std::fgetc(r.file);
-          std::fseek(r.file, resume, SEEK_SET);
-        }
+        // giflib read the function code before it failed: name it all the same.
+        if (!ok && r.offset >= record_at + 2) code = byte_at(r, record_at + 1);
         const std::string name = code >= 0 ? extension_name(code) : "extension";
         while (ok && block != nullptr) ok = DGifGetExtensionNext(gif, &block) == GIF_OK;
         if (!ok) {
           if (r.ended) return ends_early(r, "in the " + name + " " + place(facts.images));
+          // giflib 5.2 fails an extension only when the file ends; a reader
+          // that checks more would land here.
           return "a damaged " + name + " at byte " + std::to_string(record_at);
         }
         break;
@@ -172,7 +240,7 @@ std::string walk(GifFileType *gif, Reader &r, GifFacts &facts) {
       case TERMINATE_RECORD_TYPE:
         return "";
       default:
-        return "an unknown record at byte " + std::to_string(record_at);
+        return unknown_record(r, record_at, facts.images);
     }
   }
 }
@@ -213,10 +281,14 @@ GifFacts diagnose_gif(const std::string &path) {
   if (head_bytes == 0) {
     content_problem = "the file is empty";
   } else if (gif == nullptr) {
+    // giflib checks only the three letters "GIF"; the version after them
+    // ("87a", "89a") is read but not checked.
     const bool gif_so_far = std::memcmp(head, "GIF", head_bytes < 3 ? head_bytes : 3) == 0;
     if (!gif_so_far || error == D_GIF_ERR_NOT_GIF_FILE) {
-      content_problem = "not a GIF (no GIF87a/GIF89a signature)";
-    } else if (error == D_GIF_ERR_NOT_ENOUGH_MEM) {
+      content_problem = "not a GIF (the file does not start with \"GIF\")";
+    } else if (!reader.ended) {
+      // Nothing but a short read or a failed allocation stops giflib here
+      // (a failed colour map allocation comes back as "no screen descriptor").
       content_problem = "out of memory while opening the file";
     } else if (reader.offset < 6) {
       content_problem = ends_early(reader, "in the GIF header");

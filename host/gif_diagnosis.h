@@ -29,9 +29,12 @@ struct GifFacts {
 
 // Looks at the named file in this order: the file system (missing, no
 // permission: the system's text; not a regular file), the name (".gif" in
-// lower case), the signature, then every record with giflib (a file that ends
-// early, with the byte offset and the record it ends in; a defect in an
-// image's compressed data; an unknown record), and last the colour map of the
+// lower case), the signature (the three letters "GIF", all giflib checks),
+// then every record with giflib: a file that ends early, with the byte
+// offset and the part it ends in; an invalid LZW minimum code size; image
+// data that ends before the declared size is filled; a defect in an image's
+// compressed data; an unknown record. Rows are named as the picture's rows,
+// with the pass for an interlaced image. Last comes the colour map of the
 // last image. Never blocks on a FIFO or device: such files are not opened.
 GifFacts diagnose_gif(const std::string &path);
 

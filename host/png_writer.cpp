@@ -2,7 +2,9 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -36,7 +38,7 @@ bool write_palette_png(const std::string &path, const LoadRecord &record, std::s
 
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
   if (!file) {
-    error = "cannot open " + path + " for writing";
+    error = "cannot open " + path + " for writing: " + std::strerror(errno);
     return false;
   }
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -63,8 +65,10 @@ bool write_palette_png(const std::string &path, const LoadRecord &record, std::s
   png_write_image(png, row_pointers.data());
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fflush(file.get()) != 0) {
-    error = "cannot write " + path + ": write failed";
+  // The stream holds the last bytes until it is flushed, and closing may
+  // still fail (a full disk); either way the system says why.
+  if (std::fflush(file.get()) != 0 || std::fclose(file.release()) != 0) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
   return true;

@@ -197,14 +197,22 @@ std::string transcript_text(const LoadRecord &record) {
   return text;
 }
 
+namespace {
+
+std::string counted(size_t n, const char *one, const char *many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
 std::string summary_line(const std::string &file_name, const LoadRecord &record) {
   std::string line = file_name + ": result " + std::to_string(record.result);
   if (!record.sink_requested) return line + ", refused, no image";
   if (record.width >= 0) {
     line += ", " + std::to_string(record.width) + " x " + std::to_string(record.height);
     line += ", aspect " + record.aspect + ", palette size " + record.palette_size;
-    line += ", " + std::to_string(record.palette.size()) + " palette entries";
-    line += ", " + std::to_string(record.rows.size()) + " rows";
+    line += ", " + counted(record.palette.size(), "palette entry", "palette entries");
+    line += ", " + counted(record.rows.size(), "row", "rows");
   }
   if (record.finish_code != IMAGE_FINISH_OK) line += ", finished with error " + std::to_string(record.finish_code);
   return line;

@@ -41,9 +41,26 @@ kalu7_build() {
   cmake --build --preset "$preset" -j "$KALU7_JOBS" "${targets[@]}"
 }
 
-# Runs one preset's tests.
+# Runs one preset's tests, then names each skipped test with its reason:
+# ctest's summary says only "Skipped" and keeps what the test printed in its
+# log, so a test that skips (the corpus tests, when the corpus is elsewhere)
+# would otherwise skip in silence.
 kalu7_test() {
   local preset=$1
   echo "== test: $preset"
-  (cd "$KALU7_ROOT" && ctest --preset "$preset" -j "$KALU7_JOBS")
+  local status=0
+  (cd "$KALU7_ROOT" && ctest --preset "$preset" -j "$KALU7_JOBS") || status=$?
+  kalu7_skip_reasons "$KALU7_ROOT/build/$preset/Testing/Temporary/LastTest.log"
+  return $status
+}
+
+# Prints "skipped NAME: REASON" for every GoogleTest skip in a ctest log.
+kalu7_skip_reasons() {
+  [ -f "$1" ] || return 0
+  awk '{ sub(/\r$/, "") }
+       /^.+:[0-9]+: Skipped$/ { grab = 1; reason = ""; next }
+       grab && /^\[  SKIPPED \] / {
+         sub(/^\[  SKIPPED \] /, ""); sub(/ \([0-9]+ ms\)$/, "")
+         print "skipped " $0 ": " reason; grab = 0; next }
+       grab { reason = reason (reason == "" ? "" : " ") $0 }' "$1"
 }

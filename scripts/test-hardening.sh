@@ -26,8 +26,9 @@ artifacts="$build/fuzz-artifacts"
 rm -rf "$corpus" "$artifacts"
 mkdir -p "$corpus" "$artifacts"
 seeds=("$build/fuzz/seeds")
-shared="$KALU7_ROOT/../shared/gif-corpus"
-[ -d "$shared" ] && seeds+=("$shared")
+# The shared corpus as seeds too, where the loader tests look for it.
+shared="${KALU7_GIF_CORPUS:-$KALU7_ROOT/../shared/gif-corpus}"
+if [ -d "$shared" ]; then seeds+=("$shared"); else echo "== no GIF corpus at $shared: the builder's seeds alone"; fi
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   "$build/fuzz/gif_load_fuzzer" -dict="$KALU7_ROOT/fuzz/gif.dict" -max_total_time="$fuzz_seconds" \
   -max_len=16384 -timeout=10 -print_final_stats=1 -artifact_prefix="$artifacts/" \

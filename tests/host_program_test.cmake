@@ -38,7 +38,7 @@ endif()
 
 file(WRITE "${OUT}/not-really.gif" "this is not a GIF file")
 run(FALSE "${HOST}" "${OUT}/not-really.gif")
-if(NOT err MATCHES "^kalu7_host: [^\n]*not-really.gif: not loaded: not a GIF \\(no GIF87a/GIF89a signature\\)\n$")
+if(NOT err MATCHES "^kalu7_host: [^\n]*not-really.gif: not loaded: not a GIF \\(the file does not start with \"GIF\"\\)\n$")
   message(FATAL_ERROR "a refused file must give one error line with its reason")
 endif()
 if(NOT out STREQUAL "")
@@ -55,7 +55,7 @@ file(WRITE "${OUT}/out.json" "${out}")
 execute_process(COMMAND "${JQ}" -r ".[0].width, .[0].height, .[0].screen.width, .[0].images, .[1].reason"
                 INPUT_FILE "${OUT}/out.json" OUTPUT_VARIABLE fields RESULT_VARIABLE rc)
 message(STATUS "jq: ${fields}")
-if(NOT rc EQUAL 0 OR NOT fields STREQUAL "160\n100\n160\n3\nnot a GIF (no GIF87a/GIF89a signature)\n")
+if(NOT rc EQUAL 0 OR NOT fields STREQUAL "160\n100\n160\n3\nnot a GIF (the file does not start with \"GIF\")\n")
   message(FATAL_ERROR "jq cannot read the sizes and the reason from --json")
 endif()
 

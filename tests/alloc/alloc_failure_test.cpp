@@ -3,11 +3,18 @@
 // result 1, and none leaves a block or a file behind.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <set>
 
 #include "tests/alloc/failing_alloc.h"
 #include "tests/loader/loader_fixture.h"
+
+#if !defined(_WIN32)
+#include "host/gif_diagnosis.h"
+#endif
 
 namespace kalu7::testing {
 namespace {
@@ -208,6 +215,40 @@ TEST_F(AllocationFailureTest, EveryPrefixOfAFileWithEveryFeatureIsRefusedLeaving
   EXPECT_EQ(whole.request.result, 0);
   EXPECT_EQ(whole.height, 11);
 }
+
+#if !defined(_WIN32)
+// The host program's diagnosis with each of its allocations failing in turn
+// (in this process, the stand-in heap is giflib's too): a failure inside
+// giflib is reported as the heap running out, never as a fault of the file.
+// A failure in the diagnosis' own strings throws std::bad_alloc, as anywhere
+// else in the host program.
+TEST_F(AllocationFailureTest, TheDiagnosisSaysWhenTheHeapRunsOut) {
+  const std::string file = write("every.gif", gifwrite::encode(every_feature()));
+  failing_alloc_arm(0);
+  const std::string sound = host::diagnose_gif(file).problem;
+  const long total = failing_alloc_disarm();
+  EXPECT_EQ(sound, "");
+  std::set<std::string> problems;
+  for (long k = 1; k <= total; ++k) {
+    std::string problem = "(threw)";
+    failing_alloc_arm(k);
+    try {
+      host::GifFacts facts = host::diagnose_gif(file);
+      problem.swap(facts.problem);
+    } catch (const std::bad_alloc &) {
+    }
+    failing_alloc_disarm();
+    problems.insert(problem);
+  }
+  for (const std::string &p : problems) {
+    EXPECT_TRUE(p == "" || p == "(threw)" || p == std::strerror(ENOMEM) || p == "out of memory while opening the file" ||
+                p.rfind("out of memory while reading image ", 0) == 0)
+        << p;
+  }
+  EXPECT_EQ(problems.count("out of memory while opening the file"), 1u);
+  EXPECT_EQ(problems.count("out of memory while reading image 1's descriptor"), 1u);
+}
+#endif
 
 TEST_F(AllocationFailureTest, EveryAllocationOfALoadMayFail) {
   using gifwrite::GifDescription;

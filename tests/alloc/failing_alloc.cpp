@@ -1,6 +1,7 @@
 #include "tests/alloc/failing_alloc.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstddef>
@@ -95,6 +96,13 @@ bool next_fails() {
   return fail;
 }
 
+// A failed allocation says why, as the C library's does: code that reports
+// errno (fopen's callers, for one) then gives the true reason.
+void *out_of_memory() {
+  errno = ENOMEM;
+  return nullptr;
+}
+
 }  // namespace
 
 extern "C" {
@@ -127,7 +135,7 @@ KALU7_CONTROL int failing_alloc_overflowed(void) {
 
 void *KALU7_STAND_IN(malloc)(size_t n) {
   Guard g;
-  if (next_fails()) return nullptr;
+  if (next_fails()) return out_of_memory();
   void *p = KALU7_REAL(malloc)(n);
   if (p != nullptr && g_armed) remember(p);
   return p;
@@ -135,7 +143,7 @@ void *KALU7_STAND_IN(malloc)(size_t n) {
 
 void *KALU7_STAND_IN(calloc)(size_t count, size_t size) {
   Guard g;
-  if (next_fails()) return nullptr;
+  if (next_fails()) return out_of_memory();
   void *p = KALU7_REAL(calloc)(count, size);
   if (p != nullptr && g_armed) remember(p);
   return p;
@@ -144,7 +152,7 @@ void *KALU7_STAND_IN(calloc)(size_t count, size_t size) {
 void *KALU7_STAND_IN(realloc)(void *old, size_t n) {
   Guard g;
   if (old == nullptr || n != 0) {
-    if (next_fails()) return nullptr;
+    if (next_fails()) return out_of_memory();
   }
   void *p = KALU7_REAL(realloc)(old, n);
   if (g_armed && (p != nullptr || n == 0)) {

@@ -30,6 +30,9 @@ enum class Fault {
   hang_on_short_file,    // reads until it has every byte it asked for, even past the end
   file_left_open,        // never closes the file it opened
   leak,                  // never frees its line buffer
+  // Not a fault: behaves as if its line buffer could not be allocated, and
+  // ends the image with an error code, as a correct module does then.
+  no_line_buffer,
 };
 
 #ifndef KALU7_FAULT
@@ -124,8 +127,20 @@ void load(loader_request *request) {
     const uint8_t rgb[3] = {map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue};
     sink->set_palette_entry(ctx, i, rgb);
   }
-  auto *line = static_cast<uint8_t *>(std::malloc(width > 0 ? static_cast<size_t>(width) : 1));
-  for (int y = 0; y < height && line != nullptr; ++y) {
+  auto *line = kFault == Fault::no_line_buffer
+                   ? nullptr
+                   : static_cast<uint8_t *>(std::malloc(width > 0 ? static_cast<size_t>(width) : 1));
+  if (line == nullptr) {
+    // The rows cannot be handed over: the image ends as failed, so that the
+    // host does not take part of it for the whole.
+    DGifCloseFile(gif, &error);
+    std::fclose(file);
+    sink->finish(ctx, 2);
+    request->result = LOADER_RESULT_REFUSED;
+    request->end_image(request->host_context, sink);
+    return;
+  }
+  for (int y = 0; y < height; ++y) {
     const int from = kFault == Fault::interlace_file_order && image->ImageDesc.Interlace ? stored_row(y, height) : y;
     std::memcpy(line, image->RasterBits + static_cast<size_t>(from) * static_cast<size_t>(width),
                 static_cast<size_t>(width));

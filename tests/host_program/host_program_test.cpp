@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +21,8 @@
 #include "tools/gif_builder.h"
 
 #if !defined(_WIN32)
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 
@@ -61,6 +65,16 @@ GifDescription two_frames() {
   second.local_map = gifwrite::grey_ramp(8);
   gif.frames.push_back(second);
   gif.extensions_before_trailer = {gifwrite::comment("the end")};
+  return gif;
+}
+
+// A 1 x 1 image under a screen map of two colours: 35 bytes.
+GifDescription one_pixel() {
+  GifDescription gif;
+  gif.screen_width = 1;
+  gif.screen_height = 1;
+  gif.global_map = {{0, 0, 0}, {255, 255, 255}};
+  gif.frames.push_back(gifwrite::solid_frame(1, 1, 1));
   return gif;
 }
 
@@ -113,7 +127,7 @@ TEST_F(HostProgramTest, EachCauseOfARefusalGetsItsOwnOneLineReason) {
       {"text",
        [&]() {
          return std::make_pair(write("text.gif", {'h', 'e', 'l', 'l', 'o', '\n'}),
-                               std::string("not a GIF (no GIF87a/GIF89a signature)"));
+                               std::string("not a GIF (the file does not start with \"GIF\")"));
        }},
       {"header", [&]() { return std::make_pair(write("header.gif", prefix(plain, 4)), ends + "4, in the GIF header"); }},
       {"screen",
@@ -149,15 +163,90 @@ TEST_F(HostProgramTest, EachCauseOfARefusalGetsItsOwnOneLineReason) {
          return std::make_pair(write("trailer.gif", prefix(two, n)),
                                ends + std::to_string(n) + ", before its trailer (after image 2)");
        }},
-      {"defect",
+      {"data blocks end",
        [&]() {
-         // The first data block of image 1 declared empty: the LZW codes stop
-         // before the image's pixels are complete.
+         // The first data block of image 1 declared empty: the data ends
+         // there, before the image's pixels are complete.
          std::vector<uint8_t> bytes = plain;
          const size_t at = gifwrite::layout(bytes).image_data[0] + 1;
          bytes[at] = 0;
-         return std::make_pair(write("defect.gif", bytes),
-                               "a defect in image 1's compressed data, near byte " + std::to_string(at + 1));
+         return std::make_pair(write("blocks.gif", bytes), "image 1's data ends near byte " + std::to_string(at + 1) +
+                                                               ", in row 0 of the 4 x 3 its descriptor declares");
+       }},
+      {"declared size",
+       [&]() {
+         // 16 pixels of data under a descriptor that declares 65535 x 65535:
+         // the LZW end code comes in the first row.
+         GifDescription gif = striped(4, 4);
+         std::vector<uint8_t> bytes = gifwrite::encode(gif);
+         gifwrite::set_image_size(bytes, 0, 65535, 65535);
+         const size_t end = gifwrite::layout(bytes).trailer - 1;
+         return std::make_pair(write("claims.gif", bytes),
+                               "image 1's data ends near byte " + std::to_string(end) +
+                                   ", in row 0 of the 65535 x 65535 its descriptor declares");
+       }},
+      {"declared size, interlaced",
+       [&]() {
+         // 4 x 8 interlaced pixels declared as 4 x 20: the data ends after
+         // the 8th row read, which in a 20-row image is the fourth row of
+         // the third pass (rows 2, 6, 10, 14, 18), picture row 14.
+         GifDescription gif = striped(4, 8);
+         gif.frames[0].interlace = true;
+         std::vector<uint8_t> bytes = gifwrite::encode(gif);
+         gifwrite::set_image_size(bytes, 0, 4, 20);
+         const size_t end = gifwrite::layout(bytes).trailer - 1;
+         return std::make_pair(write("interlaced.gif", bytes),
+                               "image 1's data ends near byte " + std::to_string(end) +
+                                   ", in picture row 14, interlace pass 3 of the 4 x 20 its descriptor declares");
+       }},
+      {"defect",
+       [&]() {
+         // Image 1's data replaced by one block holding a clear code and
+         // then code 7, which the LZW table does not hold yet.
+         const gifwrite::FileLayout at = gifwrite::layout(plain);
+         std::vector<uint8_t> bytes = prefix(plain, at.image_data[0]);
+         bytes.insert(bytes.end(), {2, 1, 0x3C, 0, 0x3B});
+         return std::make_pair(write("defect.gif", bytes), "a defect in image 1's compressed data, near byte " +
+                                                               std::to_string(at.image_data[0] + 3) + " (row 0)");
+       }},
+      {"code size cut",
+       [&]() {
+         // A 1 x 1 image: 6 bytes of header, 7 of screen, a map of 2 entries
+         // and a 10-byte descriptor end at byte 29, where the LZW minimum
+         // code size follows.
+         const std::vector<uint8_t> one = gifwrite::encode(one_pixel());
+         EXPECT_EQ(gifwrite::layout(one).image_data[0], 29u);
+         return std::make_pair(write("cut29.gif", prefix(one, 29)),
+                               ends + "29, before image 1's LZW minimum code size");
+       }},
+      {"code size cut, huge image",
+       [&]() {
+         std::vector<uint8_t> one = gifwrite::encode(one_pixel());
+         gifwrite::set_image_size(one, 0, 65535, 65535);
+         return std::make_pair(write("huge29.gif", prefix(one, 29)),
+                               ends + "29, before image 1's LZW minimum code size");
+       }},
+      {"code size cut, local map",
+       [&]() {
+         const size_t n = two_at.image_data[1];
+         return std::make_pair(write("cutlocal.gif", prefix(two, n)),
+                               ends + std::to_string(n) + ", before image 2's LZW minimum code size");
+       }},
+      {"invalid code size",
+       [&]() {
+         std::vector<uint8_t> bytes = two;
+         bytes[two_at.image_data[1]] = 12;
+         return std::make_pair(write("codesize.gif", bytes), "an invalid LZW minimum code size (12, more than 8) in image 2, at byte " +
+                                                                 std::to_string(two_at.image_data[1]));
+       }},
+      {"extension before the first image",
+       [&]() {
+         GifDescription gif = striped(4, 3);
+         gif.frames[0].extensions_before = {gifwrite::raw_extension(0x42, {{1, 2, 3}})};
+         const std::vector<uint8_t> bytes = gifwrite::encode(gif);
+         const size_t n = gifwrite::layout(bytes).extensions[0] + 3;
+         return std::make_pair(write("ext.gif", prefix(bytes, n)),
+                               ends + std::to_string(n) + ", in the extension 0x42 before the first image");
        }},
       {"unknown record",
        [&]() {
@@ -174,11 +263,31 @@ TEST_F(HostProgramTest, EachCauseOfARefusalGetsItsOwnOneLineReason) {
          return std::make_pair(write("nomap.gif", bytes),
                                std::string("no colour map for the last image (it has no map of its own and the screen has none)"));
        }},
+      {"no image, no colour map",
+       [&]() {
+         GifDescription gif;
+         gif.screen_width = 2;
+         gif.screen_height = 2;
+         return std::make_pair(write("noimage.gif", gifwrite::encode(gif)),
+                               std::string("no colour map for the last image (the file has no image and the screen has no map)"));
+       }},
   };
 #if !defined(_WIN32)
   cases.push_back({"named pipe", [&]() {
                      mkfifo((dir_ / "pipe.gif").c_str(), 0600);
                      return std::make_pair(std::string("pipe.gif"), std::string("not a regular file (a named pipe)"));
+                   }});
+  cases.push_back({"character device", []() {
+                     return std::make_pair(std::string("/dev/null"), std::string("not a regular file (a character device)"));
+                   }});
+  cases.push_back({"socket", [&]() {
+                     const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+                     sockaddr_un address{};
+                     address.sun_family = AF_UNIX;
+                     std::snprintf(address.sun_path, sizeof address.sun_path, "%s", (dir_ / "socket.gif").c_str());
+                     EXPECT_EQ(bind(s, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+                     close(s);
+                     return std::make_pair(std::string("socket.gif"), std::string("not a regular file (a socket)"));
                    }});
 #endif
   for (const Refusal &c : cases) {
@@ -222,6 +331,28 @@ TEST_F(HostProgramTest, AValidFileTheModuleRefusesIsSaidToLookValid) {
   EXPECT_EQ(ran.err, "kalu7_host: zero-width.gif: not loaded: the module refused it, and the file looks valid\n");
 }
 
+TEST_F(HostProgramTest, AModuleThatStopsDeliveringIsSaidToHaveEndedWithAnError) {
+  // The tests' small module, built to act as if its line buffer could not
+  // be allocated: it ends the image with error code 2 and refuses the file.
+  write("good.gif", gifwrite::encode(striped(4, 3)));
+  const Ran ran = host({"--module", small_module("no_line_buffer"), "good.gif"});
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.out, "");
+  EXPECT_EQ(ran.err, "kalu7_host: good.gif: not loaded: the module could not deliver the image whole (finish error 2)\n");
+}
+
+TEST_F(HostProgramTest, OnlyTheThreeLettersOfTheSignatureAreChecked) {
+  // giflib reads the version after "GIF" but does not check it, so neither
+  // the module nor the diagnosis refuses an unknown one.
+  std::vector<uint8_t> bytes = gifwrite::encode(striped(4, 3));
+  bytes[3] = '9';
+  bytes[4] = '0';
+  write("ninety.gif", bytes);
+  const Ran ran = host({"ninety.gif"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.err, "");
+}
+
 // ---- Output --------------------------------------------------------------
 
 TEST_F(HostProgramTest, SummaryShowsTheScreenAndTheNumberOfImages) {
@@ -232,6 +363,36 @@ TEST_F(HostProgramTest, SummaryShowsTheScreenAndTheNumberOfImages) {
             "two.gif: result 0, 4 x 3, aspect 1.33333, palette size 8, 8 palette entries, 3 rows, screen 6 x 5, 2 "
             "images\n");
   EXPECT_EQ(ran.err, "");
+}
+
+TEST_F(HostProgramTest, OneRowIsSingular) {
+  GifDescription gif;
+  gif.screen_width = 3;
+  gif.screen_height = 1;
+  gif.frames.push_back(gifwrite::solid_frame(3, 1, 0));
+  gif.frames[0].local_map = {{1, 2, 3}};
+  write("line.gif", gifwrite::encode(gif));
+  const Ran ran = host({"line.gif"});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  // The encoder pads a map to two entries, the least a GIF can hold; the
+  // image's rows are what can be one.
+  EXPECT_EQ(ran.out, "line.gif: result 0, 3 x 1, aspect 3, palette size 2, 2 palette entries, 1 row, screen 3 x 1, 1 image\n");
+}
+
+TEST_F(HostProgramTest, APngThatCannotBeWrittenGivesTheSystemsReason) {
+  write("a.gif", gifwrite::encode(striped(4, 3)));
+  const std::string png = (dir_ / "no" / "dir" / "x.png").string();
+  const Ran ran = host({"-o", png, "a.gif"});
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.err, "kalu7_host: cannot open " + png + " for writing: " + std::strerror(ENOENT) + "\n");
+#if !defined(_WIN32)
+  // A full disk shows only when the bytes are flushed.
+  if (fs::exists("/dev/full")) {
+    const Ran full = host({"-o", "/dev/full", "a.gif"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "kalu7_host: cannot write /dev/full: " + std::string(std::strerror(ENOSPC)) + "\n");
+  }
+#endif
 }
 
 TEST_F(HostProgramTest, StdoutIsFlushedBeforeEachErrorLine) {

@@ -1,17 +1,16 @@
 // The loader over GIF files that nobody here wrote, when the corpus is present
-// beside the project. Where an independent decoder's indices stand beside a
+// (corpus.h says where it is looked for). Where an independent decoder's indices stand beside a
 // file, the delivered rows must equal them byte for byte.
 #include <filesystem>
 #include <map>
 
+#include "tests/loader/corpus.h"
 #include "tests/loader/loader_fixture.h"
 
 namespace kalu7::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path corpus_dir() { return fs::path(KALU7_CORPUS_DIR); }
 
 std::vector<fs::path> corpus_gifs() {
   std::vector<fs::path> gifs;
@@ -36,7 +35,7 @@ class CorpusTest : public LoaderTest {
  protected:
   void SetUp() override {
     LoaderTest::SetUp();
-    if (!fs::is_directory(corpus_dir())) GTEST_SKIP() << "no corpus at " << corpus_dir();
+    if (const std::string missing = corpus_missing(); !missing.empty()) GTEST_SKIP() << missing;
   }
 };
 

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "tests/loader/corpus.h"
 #include "tests/loader/loader_fixture.h"
 
 #if defined(__x86_64__) || defined(_M_X64) || (defined(__i386__) && defined(__SSE__))
@@ -388,19 +389,19 @@ TEST_F(FloatEnvTest, TheSinkRunsInTheHostsEnvironment) {
   }
 }
 
-// The shared corpus, when it lies beside the project (as for corpus_test.cpp).
+// The shared corpus, when it is present (as for corpus_test.cpp).
 class FloatEnvCorpusTest : public FloatEnvTest {
  protected:
   void SetUp() override {
     FloatEnvTest::SetUp();
-    if (!fs::is_directory(KALU7_CORPUS_DIR)) GTEST_SKIP() << "no corpus at " << KALU7_CORPUS_DIR;
+    if (const std::string missing = corpus_missing(); !missing.empty()) GTEST_SKIP() << missing;
   }
 };
 
 TEST_F(FloatEnvCorpusTest, TranscriptsAreTheSameInEveryEnvironment) {
   std::vector<std::string> files;
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(KALU7_CORPUS_DIR, ec); !ec && it != fs::recursive_directory_iterator();
+  for (auto it = fs::recursive_directory_iterator(corpus_dir(), ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
     if (it->is_regular_file() && it->path().extension() == ".gif") files.push_back(it->path().string());
   }
