@@ -99,15 +99,7 @@ TEST(ElementaryNoInt128, HalvesProductEqualsThe128BitOne) {
 }
 #endif
 
-struct Paths {
-  const char* name;
-  double (*sin)(double);
-  double (*cos)(double);
-  void (*sincos)(double, double*, double*);
-  double (*atan)(double);
-  double (*atan2)(double, double);
-  double (*acos)(double);
-};
+using kalu7_cr::Paths;
 
 // Each path of the library beside the same path without __int128.
 std::vector<std::pair<Paths, Paths>> path_pairs() {

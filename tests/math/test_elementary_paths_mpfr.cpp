@@ -37,19 +37,9 @@ double paths_scale() {
   return s;
 }
 
-struct path {
-  const char* name;
-  double (*sin)(double);
-  double (*cos)(double);
-  void (*sincos)(double, double*, double*);
-  double (*atan)(double);
-  double (*atan2)(double, double);
-  double (*acos)(double);
-};
-
-std::vector<path> paths_here() {
+std::vector<Paths> paths_here() {
   namespace e = kalu7_elem;
-  std::vector<path> v = {{"portable", e::sin_portable, e::cos_portable, e::sincos_portable, e::atan_portable,
+  std::vector<Paths> v = {{"portable", e::sin_portable, e::cos_portable, e::sincos_portable, e::atan_portable,
                           e::atan2_portable, e::acos_portable}};
   if (e::fma_available()) {
     v.push_back({"fma", e::sin_fma, e::cos_fma, e::sincos_fma, e::atan_fma, e::atan2_fma, e::acos_fma});
@@ -60,7 +50,7 @@ std::vector<path> paths_here() {
 // Mismatches of one path, the first few spelled out.
 class PathChecker {
  public:
-  explicit PathChecker(const path& p) : p_(p) {}
+  explicit PathChecker(const Paths& p) : p_(p) {}
   void check(Fn f, double a, double b, double want) {
     ++count_;
     switch (f) {
@@ -94,7 +84,7 @@ class PathChecker {
     if (same_result(want, got)) return;
     if (++bad_ <= 10) log_ << "\n  " << fn << "(" << hex_of(a) << ", " << hex_of(b) << ") = " << hex_of(got) << ", want " << hex_of(want);
   }
-  const path& p_;
+  const Paths& p_;
   long count_ = 0, bad_ = 0;
   std::ostringstream log_;
 };
@@ -111,7 +101,7 @@ std::vector<Fn> fns_of(Group g) {
 }
 
 TEST(ElementaryPathsMpfr, EachPathOnTheRandomFamilies) {
-  const std::vector<path> ps = paths_here();
+  const std::vector<Paths> ps = paths_here();
   std::vector<PathChecker> chk(ps.begin(), ps.end());
   const double scale = paths_scale();
   for (const Family& f : families()) {
@@ -131,8 +121,8 @@ TEST(ElementaryPathsMpfr, EachPathOnTheRandomFamilies) {
 }
 
 TEST(ElementaryPathsMpfr, EachPathOnTheSpecialAndHardCases) {
-  const std::vector<path> ps = paths_here();
-  for (const path& p : ps) {
+  const std::vector<Paths> ps = paths_here();
+  for (const Paths& p : ps) {
     PathChecker k(p);
     for (const BoundaryCase& c : boundary_cases()) k.check(c.fn, c.a, c.b, c.expected);
     for (const HardCase& c : hard_cases()) {

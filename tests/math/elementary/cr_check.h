@@ -104,6 +104,19 @@ class Checker {
   std::ostringstream log_;
 };
 
+// The six functions of one evaluation path (the portable one, the FMA one,
+// the unguarded bodies, a copy built another way), for the tests that run
+// each path on its own.
+struct Paths {
+  const char* name;
+  double (*sin)(double);
+  double (*cos)(double);
+  void (*sincos)(double, double*, double*);
+  double (*atan)(double);
+  double (*atan2)(double, double);
+  double (*acos)(double);
+};
+
 }  // namespace kalu7_cr
 
 #endif

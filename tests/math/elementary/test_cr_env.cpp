@@ -230,15 +230,7 @@ inline void mix(std::uint64_t& sum, float x) {
 
 volatile std::uint64_t sink;
 
-struct Paths {
-  const char* name;
-  double (*sin)(double);
-  double (*cos)(double);
-  void (*sincos)(double, double*, double*);
-  double (*atan)(double);
-  double (*atan2)(double, double);
-  double (*acos)(double);
-};
+using kalu7_cr::Paths;
 
 TEST(CrEnvironment, BodiesAndFloatShortcutsStaySafeInEveryEnvironment) {
   namespace el = kalu7_elem;
