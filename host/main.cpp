@@ -56,7 +56,8 @@ void usage() {
       "validate checks any module of this interface: its file and exports, its descriptor, a\n"
       "conformance set of GIFs, open files, memory and concurrent loads, each check in a child\n"
       "process with a time limit (default 60 s). One line per check, then \"N passed, M failed\";\n"
-      "exit status 0 when all passed, 1 when any failed, 2 for a usage error.\n",
+      "exit status 0 when all passed, 1 when any failed, 2 for a usage error or a file that does\n"
+      "not load as a module.\n",
       kServerName, kModuleFileName, kSampleFileName);
 }
 

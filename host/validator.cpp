@@ -144,13 +144,15 @@ void write_workload(const std::vector<std::pair<std::string, std::vector<uint8_t
 
 // ---- The checks -----------------------------------------------------------
 
+// The detail of file.loads when the file loads but has no descriptor; any
+// other detail is the system's reason for not loading it.
+const char kNoDescriptor[] = "has no " HOST_MODULE_DESCRIPTOR_SYMBOL " descriptor";
+
 Outcome check_file_loads(const std::string &path) {
   std::string why;
   void *library = open_library(path, why);
-  if (library == nullptr) return fail("cannot load it: " + why);
-  if (library_symbol(library, HOST_MODULE_DESCRIPTOR_SYMBOL) == nullptr) {
-    return fail("it loads, but " HOST_MODULE_DESCRIPTOR_SYMBOL " cannot be found in it");
-  }
+  if (library == nullptr) return fail(why);
+  if (library_symbol(library, HOST_MODULE_DESCRIPTOR_SYMBOL) == nullptr) return fail(kNoDescriptor);
   return pass();
 }
 
@@ -743,6 +745,17 @@ int validate_main(int argc, char **argv, const char * /*program*/) {
       o = run_here(check, module);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (check.name == "file.loads" && !o.passed) {
+      // Nothing else can be checked in a file that is no module: one line in
+      // the load mode's words, and its exit status.
+      std::fflush(stdout);
+      std::fprintf(stderr, "kalu7_host: %s\n",
+                   (o.detail == kNoDescriptor ? "module " + module + " " + o.detail
+                                              : "cannot load module " + module + ": " + o.detail)
+                       .c_str());
+      std::fflush(stderr);
+      return 2;
+    }
     if (check.name == "file.loads") loads = o.passed;
     if (check.name == "descriptor.header" || check.name == "descriptor.servers") usable = usable && o.passed;
     (o.passed ? passed : failed) += 1;

@@ -11,7 +11,7 @@ namespace kalu7::host {
 
 // Runs the subcommand on the arguments after "validate"; `program` is
 // argv[0]. Returns the exit status: 0 when every check passed, 1 when any
-// failed, 2 for a usage error.
+// failed, 2 for a usage error or a file that does not load as a module.
 int validate_main(int argc, char **argv, const char *program);
 
 }  // namespace kalu7::host

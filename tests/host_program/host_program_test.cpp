@@ -600,17 +600,40 @@ TEST_F(HostProgramTest, ValidateJsonAndUsageErrors) {
   EXPECT_EQ(bogus.err, "kalu7_host: validate: unknown option '--bogus'\nTry 'kalu7_host --help' for more information.\n");
 }
 
-TEST_F(HostProgramTest, ValidateOfAFileThatIsNoModuleStopsAfterTheFileChecks) {
+// A file that does not load as a module leaves nothing to check: one line on
+// stderr in the load mode's words and exit status 2, in text and in JSON.
+TEST_F(HostProgramTest, ValidateOfAFileThatDoesNotLoadGivesOneLine) {
   write("notmodule.p", {'x'});
+  const std::string no_descriptor = KALU7_FAKE_NO_DESCRIPTOR;
+  struct Case {
+    std::string module;
+    std::string first_words;  // how the line starts
+    bool system_reason;       // the system's own message follows
+  };
+  const Case cases[] = {
+      {"notmodule.p", "kalu7_host: cannot load module notmodule.p: ", true},
+      {"nowhere.p", "kalu7_host: cannot load module nowhere.p: ", true},
+      {no_descriptor, "kalu7_host: module " + no_descriptor + " has no _mod_descrip descriptor\n", false},
+  };
   RunOptions options;
   options.cwd = dir_.string();
-  const Ran ran = run_program({kHost, "validate", "notmodule.p"}, options);
-  EXPECT_EQ(ran.status, 1);
-  const std::vector<std::string> lines = lines_of(ran.out);
-  ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines[0].rfind("FAIL file.loads: cannot load it: ", 0), 0u) << lines[0];
-  EXPECT_EQ(lines[1], "FAIL file.only-export: cannot read its export table: neither an ELF nor a PE file");
-  EXPECT_EQ(lines[2], "FAIL descriptor.header: not run: the module does not load");
+  for (const Case &c : cases) {
+    for (const bool json : {false, true}) {
+      SCOPED_TRACE(c.module + (json ? " --json" : ""));
+      const Ran ran = run_program(json ? std::vector<std::string>{kHost, "validate", "--json", c.module}
+                                       : std::vector<std::string>{kHost, "validate", c.module},
+                                  options);
+      EXPECT_EQ(ran.status, 2);
+      EXPECT_EQ(ran.out, "");
+      ASSERT_EQ(lines_of(ran.err).size(), 1u) << ran.err;
+      EXPECT_EQ(ran.err.rfind(c.first_words, 0), 0u) << ran.err;
+      if (c.system_reason) {
+        EXPECT_GT(ran.err.size(), c.first_words.size() + 1) << "no system message";
+      } else {
+        EXPECT_EQ(ran.err, c.first_words);
+      }
+    }
+  }
 }
 
 }  // namespace
