@@ -38,7 +38,7 @@ const char kServerName[] = "kalu7_gif";
 void usage() {
   std::printf(
       "usage: kalu7_host [--module FILE] [--trace] [--json] [-o OUT.png] [FILE.gif ...]\n"
-      "       kalu7_host validate [--json] [--timeout SECONDS] MODULE_FILE\n"
+      "       kalu7_host validate [--json] [--timeout SECONDS] MODULE_FILE | --help\n"
       "       kalu7_host --version | --help\n"
       "\n"
       "Loads each GIF through the module's \"%s\" image loader (in another module of this\n"
@@ -55,9 +55,7 @@ void usage() {
       "\n"
       "validate checks any module of this interface: its file and exports, its descriptor, a\n"
       "conformance set of GIFs, open files, memory and concurrent loads, each check in a child\n"
-      "process with a time limit (default 60 s). One line per check, then \"N passed, M failed\";\n"
-      "exit status 0 when all passed, 1 when any failed, 2 for a usage error or a file that does\n"
-      "not load as a module.\n",
+      "process with a time limit (default 60 s); `kalu7_host validate --help` tells more.\n",
       kServerName, kModuleFileName, kSampleFileName);
 }
 

@@ -666,10 +666,26 @@ std::string absolute_module_path(const std::string &module) {
   return ec ? module : p.string();
 }
 
+void usage() {
+  std::printf(
+      "usage: kalu7_host validate [--json] [--timeout SECONDS] MODULE_FILE\n"
+      "\n"
+      "Checks any module of this interface: its file and exports, its descriptor, a conformance\n"
+      "set of GIFs, open files, memory and concurrent loads. Each check that touches the module\n"
+      "runs in a child process with a time limit, so that a crash or a hang fails that check\n"
+      "and the run goes on. Prints one line per check, then \"N passed, M failed\".\n"
+      "  --json             print one JSON object instead: each check with its detail and\n"
+      "                     time, then the counts\n"
+      "  --timeout SECONDS  the time limit of each check (default 60, at most 3600)\n"
+      "  --help             print this help\n"
+      "Exit status: 0 when no check failed, 1 when any failed, 2 for a usage error or a file\n"
+      "that does not load as a module (one line on stderr, as for a load).\n");
+}
+
 void usage_error(const std::string &why) {
   std::fflush(stdout);
   std::fprintf(stderr, "kalu7_host: validate: %s\n", why.c_str());
-  std::fprintf(stderr, "Try 'kalu7_host --help' for more information.\n");
+  std::fprintf(stderr, "Try 'kalu7_host validate --help' for more information.\n");
 }
 
 // The hidden child mode: "validate --case NAME MODULE REPORT FOLDER".
@@ -701,7 +717,10 @@ int validate_main(int argc, char **argv, const char * /*program*/) {
   std::string module;
   for (int i = 0; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--json") {
+    if (arg == "--help" || arg == "-h") {
+      usage();
+      return 0;
+    } else if (arg == "--json") {
       json = true;
     } else if (arg == "--timeout") {
       char *end = nullptr;

@@ -597,7 +597,28 @@ TEST_F(HostProgramTest, ValidateJsonAndUsageErrors) {
   EXPECT_EQ(lines_of(none.err).size(), 2u) << none.err;
   const Ran bogus = run_program({kHost, "validate", "--bogus", kModule}, options);
   EXPECT_EQ(bogus.status, 2);
-  EXPECT_EQ(bogus.err, "kalu7_host: validate: unknown option '--bogus'\nTry 'kalu7_host --help' for more information.\n");
+  EXPECT_EQ(bogus.err,
+            "kalu7_host: validate: unknown option '--bogus'\nTry 'kalu7_host validate --help' for more information.\n");
+}
+
+// The help of the validate mode, wherever --help stands: its usage and every
+// option, on stdout, and nothing run.
+TEST_F(HostProgramTest, ValidateHelp) {
+  RunOptions options;
+  options.cwd = dir_.string();
+  for (const std::vector<std::string> &args : {std::vector<std::string>{kHost, "validate", "--help"},
+                                               std::vector<std::string>{kHost, "validate", "-h"},
+                                               std::vector<std::string>{kHost, "validate", "--json", "--help", kModule}}) {
+    SCOPED_TRACE(args[2]);
+    const Ran ran = run_program(args, options);
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_EQ(ran.err, "");
+    EXPECT_EQ(ran.out.rfind("usage: kalu7_host validate ", 0), 0u) << ran.out;
+    for (const char *option : {"--json", "--timeout SECONDS", "--help", "MODULE_FILE", "Exit status"}) {
+      EXPECT_NE(ran.out.find(option), std::string::npos) << option;
+    }
+    EXPECT_EQ(ran.out.find("PASS"), std::string::npos) << "checks were run";
+  }
 }
 
 // A file that does not load as a module leaves nothing to check: one line on
