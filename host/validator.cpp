@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -478,6 +479,20 @@ const std::vector<Check> &checks() {
   return all;
 }
 
+// The checks that must have passed for a check of these needs to have
+// anything to run on.
+std::vector<std::string> prerequisites(Needs needs) {
+  switch (needs) {
+    case Needs::kNothing:
+      return {};
+    case Needs::kLoadedModule:
+      return {"file.loads"};
+    case Needs::kServer:
+      return {"file.loads", "descriptor.header", "descriptor.servers"};
+  }
+  return {};
+}
+
 const Check *find_check(const std::string &name) {
   for (const Check &c : checks()) {
     if (c.name == name) return &c;
@@ -673,9 +688,10 @@ void usage() {
       "Checks any module of this interface: its file and exports, its descriptor, a conformance\n"
       "set of GIFs, open files, memory and concurrent loads. Each check that touches the module\n"
       "runs in a child process with a time limit, so that a crash or a hang fails that check\n"
-      "and the run goes on. Prints one line per check, then \"N passed, M failed\".\n"
-      "  --json             print one JSON object instead: each check with its detail and\n"
-      "                     time, then the counts\n"
+      "and the run goes on. Prints one line per check, PASS, FAIL or SKIP (a check that needs\n"
+      "one that failed, named on its line), then \"N passed, M failed, K skipped\".\n"
+      "  --json             print one JSON object instead: each check with its status, detail\n"
+      "                     and time, then the counts\n"
       "  --timeout SECONDS  the time limit of each check (default 60, at most 3600)\n"
       "  --help             print this help\n"
       "Exit status: 0 when no check failed, 1 when any failed, 2 for a usage error or a file\n"
@@ -749,15 +765,23 @@ int validate_main(int argc, char **argv, const char * /*program*/) {
   nlohmann::ordered_json results = nlohmann::ordered_json::array();
   int passed = 0;
   int failed = 0;
-  bool loads = true;
-  bool usable = true;
+  int skipped = 0;
+  std::set<std::string> failed_checks;
   for (const Check &check : checks()) {
     const auto start = std::chrono::steady_clock::now();
+    // A check whose module, descriptor or server an earlier check found
+    // unusable has nothing to run on: it is skipped, naming that check, and
+    // only the earlier failure counts.
+    std::string blocked_by;
+    for (const std::string &before : prerequisites(check.needs)) {
+      if (failed_checks.count(before) != 0) {
+        blocked_by = before;
+        break;
+      }
+    }
     Outcome o;
-    if (check.needs != Needs::kNothing && !loads) {
-      o = fail("not run: the module does not load");
-    } else if (check.needs == Needs::kServer && !usable) {
-      o = fail("not run: the module offers no usable ImageLoader server");
+    if (!blocked_by.empty()) {
+      o = fail("needs " + blocked_by + ", which failed");
     } else if (check.isolated) {
       o = run_in_child(check, child_module, timeout);
     } else {
@@ -775,12 +799,19 @@ int validate_main(int argc, char **argv, const char * /*program*/) {
       std::fflush(stderr);
       return 2;
     }
-    if (check.name == "file.loads") loads = o.passed;
-    if (check.name == "descriptor.header" || check.name == "descriptor.servers") usable = usable && o.passed;
-    (o.passed ? passed : failed) += 1;
+    const char *status = !blocked_by.empty() ? "skipped" : o.passed ? "passed" : "failed";
+    if (!blocked_by.empty()) {
+      ++skipped;
+    } else if (o.passed) {
+      ++passed;
+    } else {
+      ++failed;
+      failed_checks.insert(check.name);
+    }
     if (json) {
       nlohmann::ordered_json entry;
       entry["name"] = check.name;
+      entry["status"] = status;
       entry["passed"] = o.passed;
       entry["detail"] = o.detail;
       entry["seconds"] = static_cast<double>(static_cast<long long>(seconds * 1000)) / 1000;
@@ -788,7 +819,7 @@ int validate_main(int argc, char **argv, const char * /*program*/) {
     } else if (o.passed) {
       std::printf("PASS %s\n", check.name.c_str());
     } else {
-      std::printf("FAIL %s: %s\n", check.name.c_str(), o.detail.c_str());
+      std::printf("%s %s: %s\n", blocked_by.empty() ? "FAIL" : "SKIP", check.name.c_str(), o.detail.c_str());
     }
     std::fflush(stdout);
   }
@@ -798,9 +829,10 @@ int validate_main(int argc, char **argv, const char * /*program*/) {
     report["checks"] = results;
     report["passed"] = passed;
     report["failed"] = failed;
+    report["skipped"] = skipped;
     std::printf("%s\n", report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
   } else {
-    std::printf("%d passed, %d failed\n", passed, failed);
+    std::printf("%d passed, %d failed, %d skipped\n", passed, failed, skipped);
   }
   std::fflush(stdout);
   return failed == 0 ? 0 : 1;

@@ -30,6 +30,7 @@ enum class Fault {
   hang_on_short_file,    // reads until it has every byte it asked for, even past the end
   file_left_open,        // never closes the file it opened
   leak,                  // never frees its line buffer
+  wrong_header_words,    // its descriptor's first header word is off by one
   // Not a fault: behaves as if its line buffer could not be allocated, and
   // ends the image with an error code, as a correct module does then.
   no_line_buffer,
@@ -176,5 +177,5 @@ const server_record servers[] = {
 extern "C" SMALL_MODULE_VISIBLE int small_module_version(void) { return 1; }
 
 const module_descriptor _mod_descrip = {
-    HOST_MODULE_HEADER_1, HOST_MODULE_HEADER_2, HOST_MODULE_HEADER_3, make_token, drop_token, servers,
+    kFault == Fault::wrong_header_words ? HOST_MODULE_HEADER_1 + 1 : HOST_MODULE_HEADER_1, HOST_MODULE_HEADER_2, HOST_MODULE_HEADER_3, make_token, drop_token, servers,
 };

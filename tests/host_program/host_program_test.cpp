@@ -486,7 +486,8 @@ TEST_F(HostProgramTest, ModuleWithoutAFolderIsTheFileInTheCurrentDirectory) {
 struct Validated {
   int status = -1;
   std::vector<std::string> passed;
-  std::map<std::string, std::string> failed;  // name -> why
+  std::map<std::string, std::string> failed;   // name -> why
+  std::map<std::string, std::string> skipped;  // name -> why
   std::string last_line;
 };
 
@@ -502,9 +503,10 @@ Validated validate(const HostProgramTest &t, const std::string &module, const st
     const std::string &l = lines[i];
     if (l.rfind("PASS ", 0) == 0) {
       v.passed.push_back(l.substr(5));
-    } else if (l.rfind("FAIL ", 0) == 0) {
+    } else if (l.rfind("FAIL ", 0) == 0 || l.rfind("SKIP ", 0) == 0) {
       const size_t colon = l.find(": ");
-      v.failed[l.substr(5, colon - 5)] = colon == std::string::npos ? "" : l.substr(colon + 2);
+      (l[0] == 'F' ? v.failed : v.skipped)[l.substr(5, colon - 5)] =
+          colon == std::string::npos ? "" : l.substr(colon + 2);
     } else {
       ADD_FAILURE() << "not a check line: " << l;
     }
@@ -519,8 +521,9 @@ TEST_F(HostProgramTest, ValidatePassesThisModuleAndTheTestsSmallModule) {
     const Validated v = validate(*this, module, "120");
     EXPECT_EQ(v.status, 0);
     for (const auto &[name, why] : v.failed) ADD_FAILURE() << name << ": " << why;
+    for (const auto &[name, why] : v.skipped) ADD_FAILURE() << name << " skipped: " << why;
     EXPECT_GE(v.passed.size(), 21u);
-    EXPECT_EQ(v.last_line, std::to_string(v.passed.size()) + " passed, 0 failed");
+    EXPECT_EQ(v.last_line, std::to_string(v.passed.size()) + " passed, 0 failed, 0 skipped");
   }
 }
 
@@ -530,6 +533,9 @@ struct PlantedFault {
   const char *reason;  // how its FAIL line's reason starts
   // Further checks that fail too, because their files meet the same fault.
   std::set<std::string> also_failing;
+  // Whether every check that needs a usable server is skipped, naming
+  // `check`, rather than run on a module that cannot offer one.
+  bool server_checks_skipped = false;
 };
 
 void PrintTo(const PlantedFault &p, std::ostream *os) { *os << p.fault; }
@@ -548,7 +554,18 @@ TEST_P(ValidateFaultTest, FailsTheCheckThatCoversThePlantedFault) {
   std::set<std::string> expected = p.also_failing;
   expected.insert(p.check);
   EXPECT_EQ(failing, expected);
-  EXPECT_EQ(v.last_line, std::to_string(v.passed.size()) + " passed, " + std::to_string(v.failed.size()) + " failed");
+  if (p.server_checks_skipped) {
+    // Everything from the token check on: the conformance set, resources
+    // and threads.
+    EXPECT_GE(v.skipped.size(), 17u);
+    EXPECT_TRUE(v.skipped.count("descriptor.tokens") && v.skipped.count("threads.concurrent-loads"));
+    for (const auto &[name, why] : v.skipped) EXPECT_EQ(why, "needs " + std::string(p.check) + ", which failed") << name;
+  } else {
+    for (const auto &[name, why] : v.skipped) ADD_FAILURE() << name << " skipped: " << why;
+  }
+  // Skipped checks are neither passed nor failed.
+  EXPECT_EQ(v.last_line, std::to_string(v.passed.size()) + " passed, " + std::to_string(v.failed.size()) + " failed, " +
+                             std::to_string(v.skipped.size()) + " skipped");
 }
 
 const PlantedFault kFaults[] = {
@@ -574,6 +591,7 @@ const PlantedFault kFaults[] = {
      {"resources.memory"}},
 #endif
     {"leak", "resources.memory", "heap in use grew by ", {}},
+    {"wrong_header_words", "descriptor.header", "header words 0x", {}, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, ValidateFaultTest, ::testing::ValuesIn(kFaults),
@@ -587,11 +605,27 @@ TEST_F(HostProgramTest, ValidateJsonAndUsageErrors) {
   const nlohmann::json j = nlohmann::json::parse(ran.out);
   EXPECT_EQ(j["module"], kModule);
   EXPECT_EQ(j["failed"], 0);
+  EXPECT_EQ(j["skipped"], 0);
   EXPECT_EQ(j["passed"], j["checks"].size());
   for (const auto &check : j["checks"]) {
     EXPECT_TRUE(check["passed"].get<bool>()) << check.dump();
+    EXPECT_EQ(check["status"], "passed") << check.dump();
     EXPECT_TRUE(check.contains("detail") && check.contains("seconds")) << check.dump();
   }
+  // A check that cannot run is "skipped" and counted so, neither passed nor
+  // failed.
+  const Ran skipping = run_program({kHost, "validate", "--json", small_module("wrong_header_words")}, options);
+  EXPECT_EQ(skipping.status, 1);
+  const nlohmann::json k = nlohmann::json::parse(skipping.out);
+  std::map<std::string, int> statuses;
+  for (const auto &check : k["checks"]) ++statuses[check["status"].get<std::string>()];
+  EXPECT_EQ(statuses["passed"], k["passed"]);
+  EXPECT_EQ(statuses["failed"], k["failed"]);
+  EXPECT_EQ(statuses["skipped"], k["skipped"]);
+  EXPECT_EQ(k["failed"], 1);
+  EXPECT_GE(k["skipped"], 17);
+  EXPECT_EQ(statuses.size(), 3u);
+
   const Ran none = run_program({kHost, "validate"}, options);
   EXPECT_EQ(none.status, 2);
   EXPECT_EQ(lines_of(none.err).size(), 2u) << none.err;
@@ -617,7 +651,7 @@ TEST_F(HostProgramTest, ValidateHelp) {
     for (const char *option : {"--json", "--timeout SECONDS", "--help", "MODULE_FILE", "Exit status"}) {
       EXPECT_NE(ran.out.find(option), std::string::npos) << option;
     }
-    EXPECT_EQ(ran.out.find("PASS"), std::string::npos) << "checks were run";
+    EXPECT_EQ(ran.out.find("\nPASS "), std::string::npos) << "checks were run";
   }
 }
 
