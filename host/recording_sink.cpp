@@ -1,10 +1,13 @@
 #include "host/recording_sink.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
 namespace kalu7::host {
 namespace {
+
+std::atomic<LoadObserver> load_observer{nullptr};
 
 // Row bytes in a transcript: whole rows up to this width, a prefix beyond.
 constexpr size_t kTranscriptRowBytes = 64;
@@ -152,7 +155,10 @@ LoadRecord run(const server_record &server, const std::string &file_name, const 
   r.sink.put_row = put_row;
   r.sink.set_palette_entry = set_palette_entry;
 
+  const LoadObserver observer = load_observer.load();
+  if (observer != nullptr) observer(file_name.c_str(), true);
   r.record.activate_return = server.activate(0, nullptr, &r.request, nullptr);
+  if (observer != nullptr) observer(file_name.c_str(), false);
   r.record.result = r.request.result;
   if (r.record.sink_requested && !options.refuse_sink && !r.record.sink_ended) {
     r.violation("the sink was never ended");
@@ -161,6 +167,8 @@ LoadRecord run(const server_record &server, const std::string &file_name, const 
 }
 
 }  // namespace
+
+void set_load_observer(LoadObserver observer) { load_observer.store(observer); }
 
 LoadRecord load_with_recording(const server_record &server, const std::string &file_name,
                                const SinkOptions &options) {

@@ -41,6 +41,13 @@ LoadRecord load_with_recording(const server_record &server, const std::string &f
 // discards rows (nothing is kept but the size and the finish code).
 LoadRecord load_discarding(const server_record &server, const std::string &file_name);
 
+// Told the file's name just before each activation by the two functions
+// above (`starting` true) and just after it (false), from whichever thread
+// runs the load; null, the default, for nobody. The validator's child
+// processes use it to say which file a module crashed or hung on.
+using LoadObserver = void (*)(const char *file_name, bool starting);
+void set_load_observer(LoadObserver observer);
+
 // Transcript lines of one palette entry and of one row, as the recording
 // sink writes them (rows wider than 64 bytes are shown by a prefix).
 std::string palette_line(int32_t index, const uint8_t *rgb);

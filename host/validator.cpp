@@ -24,6 +24,7 @@
 #else
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
@@ -623,11 +624,36 @@ LONG WINAPI end_on_exception(EXCEPTION_POINTERS *info) {
   return EXCEPTION_EXECUTE_HANDLER;
 }
 #else
+// The name of the file the child is loading, in memory shared with the
+// parent, which reads it when the child crashed or was stopped. The loads of
+// the thread check run at once: the name is then that of the latest started.
+constexpr size_t kInputNameBytes = 4096;
+char *shared_input_name = nullptr;
+std::mutex input_name_mutex;
+
+void note_input(const char *file_name, bool starting) {
+  std::lock_guard<std::mutex> lock(input_name_mutex);
+  if (starting) {
+    std::strncpy(shared_input_name, file_name, kInputNameBytes - 1);
+  } else if (std::strncmp(shared_input_name, file_name, kInputNameBytes - 1) == 0) {
+    shared_input_name[0] = '\0';  // that load is over: the check is elsewhere
+  }
+}
+
+// " while loading "NAME"" when the child was in a load, else nothing.
+std::string input_clause(const char *name) {
+  const std::string text(name, strnlen(name, kInputNameBytes - 1));
+  return text.empty() ? "" : " while loading " + in_quotes(text);
+}
+
 Outcome run_in_child(const Check &check, const std::string &module, double timeout) {
   const fs::path dir = make_scratch_dir("kalu7_validate_");
   const fs::path work = dir / "work";
   const fs::path report = dir / "report";
   fs::create_directory(work);
+  void *shared = mmap(nullptr, kInputNameBytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  char *input_name = shared == MAP_FAILED ? nullptr : static_cast<char *>(shared);
+  if (input_name != nullptr) input_name[0] = '\0';
   std::fflush(stdout);
   std::fflush(stderr);
   const pid_t pid = fork();
@@ -635,6 +661,10 @@ Outcome run_in_child(const Check &check, const std::string &module, double timeo
     // The child: whatever the module prints stays off the report's stdout.
     const int null_fd = open("/dev/null", O_WRONLY);
     if (null_fd >= 0) dup2(null_fd, STDOUT_FILENO);
+    if (input_name != nullptr) {
+      shared_input_name = input_name;
+      set_load_observer(note_input);
+    }
     Outcome o = chdir(work.c_str()) == 0 ? run_here(check, module) : fail("cannot enter the scratch folder");
     write_report(report, o);
     _exit(0);  // no exit handlers: the parent's, not the child's
@@ -657,16 +687,19 @@ Outcome run_in_child(const Check &check, const std::string &module, double timeo
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    const std::string loading = input_name != nullptr ? input_clause(input_name) : "";
     if (timed_out) {
-      o = fail("timed out: the check did not end within " + seconds_text(timeout) + " s, and its process was stopped");
+      o = fail("timed out: the check did not end within " + seconds_text(timeout) + " s" + loading +
+               ", and its process was stopped");
     } else if (WIFSIGNALED(status)) {
       const int sig = WTERMSIG(status);
-      o = fail("crashed: killed by signal " + std::to_string(sig) + " (" + strsignal(sig) + ")");
+      o = fail("crashed: killed by signal " + std::to_string(sig) + " (" + strsignal(sig) + ")" + loading);
     } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !read_report(report, o)) {
       o = fail("crashed: its process ended with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
-               " before reporting");
+               " before reporting" + loading);
     }
   }
+  if (input_name != nullptr) munmap(input_name, kInputNameBytes);
   remove_scratch_dir(dir);
   return o;
 }

@@ -536,6 +536,9 @@ struct PlantedFault {
   // Whether every check that needs a usable server is skipped, naming
   // `check`, rather than run on a module that cannot offer one.
   bool server_checks_skipped = false;
+  // The file `check` was loading when the module crashed or hung, named on
+  // its line (where the validator can tell: not on Windows).
+  const char *input = nullptr;
 };
 
 void PrintTo(const PlantedFault &p, std::ostream *os) { *os << p.fault; }
@@ -549,6 +552,12 @@ TEST_P(ValidateFaultTest, FailsTheCheckThatCoversThePlantedFault) {
   EXPECT_EQ(v.status, 1);
   ASSERT_TRUE(v.failed.count(p.check)) << p.check;
   EXPECT_EQ(v.failed.at(p.check).rfind(p.reason, 0), 0u) << v.failed.at(p.check);
+#if !defined(_WIN32)
+  if (p.input != nullptr) {
+    EXPECT_NE(v.failed.at(p.check).find(std::string(" while loading \"") + p.input + "\""), std::string::npos)
+        << v.failed.at(p.check);
+  }
+#endif
   std::set<std::string> failing;
   for (const auto &[name, why] : v.failed) failing.insert(name);
   std::set<std::string> expected = p.also_failing;
@@ -580,10 +589,12 @@ const PlantedFault kFaults[] = {
      "it exports 2 symbols: _mod_descrip, small_module_version; only _mod_descrip may be exported", {}},
     {"accept_upper_case", "load.name-rules",
      "\"a.GIF\": a sink was asked for (result 0, 12 sink calls) where the file must be refused", {}},
-    {"crash_without_sink", "load.null-sink", "crashed: ", {}},
+    {"crash_without_sink", "load.null-sink", "crashed: ", {}, false, "striped.gif"},
     {"hang_on_short_file", "load.truncated-files", "timed out: the check did not end within 4 s",
      {"load.extensions", "load.refusal-without-sink", "resources.memory", "resources.open-files",
-      "threads.concurrent-loads"}},
+      "threads.concurrent-loads"},
+     false,
+     "cut-0-0.gif"},
 #if defined(_WIN32)
     {"file_left_open", "resources.open-files", "\"file0.gif\" is still open after its loads", {"resources.memory"}},
 #else
