@@ -20,7 +20,7 @@ MATH_CALLS_PER_ITERATION = 1024  # kCount in bench_math.cpp
 LOADER_TARGETS = {"single": 1.03, "interlaced": 1.03, "animation": 1.0}
 MATH_TARGETS = {"mat4f_mul": 1.0, "quatf_mul": 1.0, "mat4f_invert": 1.5, "mat4d_invert": 1.5}
 
-# The correctly rounded elementary functions (math/elementary.h) against the
+# The correctly rounded elementary functions (<kalu7/math/elementary.h>) against the
 # C library's, per call: at most 2x its time, the goal no slower.
 ELEMENTARY_TARGET = 2.0
 ELEMENTARY_GOAL = 1.0
@@ -353,7 +353,7 @@ def report(args):
     # ---- elementary functions ---------------------------------------------------
     w("## Correctly rounded elementary functions against the C library")
     w("")
-    w("Time per call of each `cr_*` function (`math/elementary.h`) and of the C library's function "
+    w("Time per call of each `cr_*` function (`<kalu7/math/elementary.h>`) and of the C library's function "
       "(%s) over the same 1024 arguments, medians of CPU time. Target: at most %gx the C library's time; "
       "goal: no slower (%gx). *libm correct* is the share of the C library's results that have the "
       "correctly rounded bits on these arguments." % (

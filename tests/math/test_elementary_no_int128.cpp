@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "../../math/elementary_impl.h"
+#include "../../math/elementary/elementary_impl.h"
 #include "cr_cases.h"
 #include "cr_check.h"
 #include "cr_tables.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../../math/elementary_paths.h"
+#include "../../math/elementary/elementary_paths.h"
 #include "cr_cases.h"
 #include "cr_check.h"
 #include "cr_mpfr.h"

@@ -1,5 +1,5 @@
 // The float-rounded sines, cosines, arc tangents and arc cosines of the
-// geometry library (math/elementary_float.h): each must give exactly the bits
+// geometry library (math/elementary/elementary_float.h): each must give exactly the bits
 // of the correctly rounded double function rounded to float, a double
 // rounding that is not always the float nearest the exact value. The
 // reference is cr_* itself, so these tests need no MPFR and run in every
@@ -33,7 +33,7 @@
 
 #include <kalu7/math/elementary.h>
 
-#include "../../math/elementary_float.h"
+#include "../../math/elementary/elementary_float.h"
 #include "bits.h"
 #include "elementary/cr_cases.h"
 

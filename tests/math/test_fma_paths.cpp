@@ -26,7 +26,7 @@
 
 #include <kalu7/math/elementary.h>
 
-#include "../../math/elementary_impl.h"
+#include "../../math/elementary/elementary_impl.h"
 #include "bits.h"
 
 // The checked build's paths (the library's sources compiled once more, their

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "../../../math/elementary_float.h"
-#include "../../../math/elementary_paths.h"
+#include "../../../math/elementary/elementary_float.h"
+#include "../../../math/elementary/elementary_paths.h"
 #include "cr_cases.h"
 #include "cr_check.h"
 #include "cr_env.h"
