@@ -1,0 +1,41 @@
+# Writes the README's C examples out as one program: the first ```c block
+# (its #include lines) at file scope, every later block as the body of a
+# function of its own, and a main that calls them in order. Run at configure
+# time; README.md is a configure dependency, so an edited example is rebuilt.
+#   -DREADME=path/to/README.md -DOUT=path/to/readme_examples.c
+cmake_minimum_required(VERSION 3.25)
+file(READ "${README}" text)
+# Walked with string(FIND), not a regex list: C code is full of semicolons,
+# which a CMake list would split on.
+set(program "/* Generated from the README's examples; edit the README instead. */\n")
+set(calls "")
+set(index 0)
+while(TRUE)
+  string(FIND "${text}" "```c\n" open)
+  if(open EQUAL -1)
+    break()
+  endif()
+  math(EXPR open "${open} + 5")
+  string(SUBSTRING "${text}" ${open} -1 text)
+  string(FIND "${text}" "```" close)
+  if(close EQUAL -1)
+    message(FATAL_ERROR "${README}: a ```c block is not closed")
+  endif()
+  string(SUBSTRING "${text}" 0 ${close} code)
+  math(EXPR close "${close} + 3")
+  string(SUBSTRING "${text}" ${close} -1 text)
+  if(index EQUAL 0)
+    string(APPEND program "${code}\n")
+  else()
+    string(APPEND program "static void example_${index}(void) {\n${code}}\n\n")
+    string(APPEND calls "  example_${index}();\n")
+  endif()
+  math(EXPR index "${index} + 1")
+endwhile()
+if(index LESS 2)
+  message(FATAL_ERROR "${README}: expected C examples (```c blocks), found ${index}")
+endif()
+string(APPEND program "int main(void) {\n${calls}  return 0;\n}\n")
+file(WRITE "${OUT}.new" "${program}")
+file(COPY_FILE "${OUT}.new" "${OUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUT}.new")
