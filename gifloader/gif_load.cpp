@@ -53,8 +53,14 @@ struct RowTable {
     height = 0;
   }
 
-  // Starts a new image of the given size; false when the heap is out.
+  // Starts a new image of the given size; false when the heap is out. A
+  // frame of the previous frame's size keeps its slots and whatever row
+  // buffers that frame read: every row of the new image is decoded into them
+  // again before it counts, and an animation of equal frames then allocates
+  // its rows once instead of once per frame. Buffers exist only for rows
+  // that were really read, so what is held still follows the data decoded.
   bool reset(int w, int h) {
+    if (rows != nullptr && w == width && h == height) return true;
     release();
     // calloc: every slot starts null, so release() is safe at any point.
     rows = static_cast<uint8_t **>(std::calloc(h > 0 ? static_cast<size_t>(h) : 1u, sizeof(uint8_t *)));
@@ -64,9 +70,10 @@ struct RowTable {
     return true;
   }
 
-  // Allocates row y and reads it from the decoder.
+  // Reads row y from the decoder, allocating its buffer first if no earlier
+  // frame of this size left one.
   bool read_row(GifFileType *gif, int y) {
-    rows[y] = allocate_row_bytes(width);
+    if (rows[y] == nullptr) rows[y] = allocate_row_bytes(width);
     if (rows[y] == nullptr) return false;
     return DGifGetLine(gif, rows[y], width) == GIF_OK;
   }

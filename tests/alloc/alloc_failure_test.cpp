@@ -267,7 +267,16 @@ TEST_F(AllocationFailureTest, EveryAllocationOfALoadMayFail) {
   anim.frames.push_back(second);
   anim.frames.push_back(gifwrite::pattern_frame(0, 2, 1));
 
+  // Frames of one size share their row buffers: a failure may then fall
+  // while some rows are reused and others are still to be allocated.
+  GifDescription equal_frames = plain;
+  gifwrite::Frame interlaced = gifwrite::pattern_frame(7, 5, 5);
+  interlaced.interlace = true;
+  equal_frames.frames.push_back(interlaced);
+  equal_frames.frames.push_back(gifwrite::pattern_frame(7, 5, 9));
+
   for (const auto &[name, gif] : {std::pair{"plain.gif", plain}, std::pair{"anim.gif", anim},
+                                  std::pair{"equal-frames.gif", equal_frames},
                                   std::pair{"every-feature.gif", every_feature()}}) {
     SCOPED_TRACE(name);
     // The one allocation after the sink exists is the line buffer.
