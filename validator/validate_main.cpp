@@ -2,6 +2,7 @@
 // failed or hung check means for those after it, and the folder the inputs
 // are kept in.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "validator/checks.h"
@@ -97,6 +99,17 @@ std::string prepare_keep_dir(const fs::path &dir) {
   }
   fs::remove(probe, ec);
   return "";
+}
+
+// Removes a folder a check left empty. A child just ended may still hold it
+// (as its current folder) for a moment on Windows.
+void remove_if_empty(const fs::path &dir) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    std::error_code ec;
+    if (!fs::is_empty(dir, ec) || ec) return;
+    if (fs::remove(dir, ec) && !ec) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
 }
 
 struct Options {
@@ -224,8 +237,7 @@ int validate_main(int argc, char **argv, const char * /*program*/) {
       if (ran.timed_out && hang.empty() && !ran.loading.empty()) {
         hang = "the module hung before, in " + check.name + "," + loading_clause(ran.loading);
       }
-      std::error_code ec;
-      if (!work.empty() && fs::is_empty(work, ec)) fs::remove(work, ec);  // a check that writes no files
+      if (!work.empty()) remove_if_empty(work);  // a check that feeds the module no files
     } else {
       o = run_here(check, options.module);
     }
