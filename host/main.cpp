@@ -3,7 +3,7 @@
 // loads GIF files through it, printing what the module delivered and, on
 // request, writing the image as a PNG. When the module refuses a file, the
 // program looks at the file itself and says why. `kalu7_host validate`
-// checks any module of the interface (validator.h).
+// checks any module of the interface (validator/validator.h).
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
@@ -21,7 +21,7 @@
 #include "host/module_handle.h"
 #include "host/png_writer.h"
 #include "host/recording_sink.h"
-#include "host/validator.h"
+#include "validator/validator.h"
 
 #ifndef KALU7_VERSION
 #define KALU7_VERSION "unknown"
@@ -38,7 +38,8 @@ const char kServerName[] = "kalu7_gif";
 void usage() {
   std::printf(
       "usage: kalu7_host [--module FILE] [--trace] [--json] [-o OUT.png] [FILE.gif ...]\n"
-      "       kalu7_host validate [--json] [--timeout SECONDS] MODULE_FILE | --help\n"
+      "       kalu7_host validate [--json] [--timeout SECONDS] [--only NAMES] [--keep DIR] MODULE_FILE\n"
+      "       kalu7_host validate --help\n"
       "       kalu7_host --version | --help\n"
       "\n"
       "Loads each GIF through the module's \"%s\" image loader (in another module of this\n"
@@ -55,7 +56,7 @@ void usage() {
       "\n"
       "validate checks any module of this interface: its file and exports, its descriptor, a\n"
       "conformance set of GIFs, open files, memory and concurrent loads, each check in a child\n"
-      "process with a time limit (default 60 s); `kalu7_host validate --help` tells more.\n",
+      "process with a time limit (default 10 s); `kalu7_host validate --help` tells more.\n",
       kServerName, kModuleFileName, kSampleFileName);
 }
 
@@ -138,7 +139,7 @@ Json file_json(const std::string &file, const kalu7::host::LoadRecord &record, c
 
 int main(int argc, char **argv) {
   if (argc >= 2 && std::strcmp(argv[1], "validate") == 0) {
-    return kalu7::host::validate_main(argc - 2, argv + 2, argv[0]);
+    return kalu7::validator::validate_main(argc - 2, argv + 2, argv[0]);
   }
   const std::filesystem::path dir = program_dir(argv[0]);
   std::string module_path = (dir / kModuleFileName).string();

@@ -537,7 +537,7 @@ struct PlantedFault {
   // `check`, rather than run on a module that cannot offer one.
   bool server_checks_skipped = false;
   // The file `check` was loading when the module crashed or hung, named on
-  // its line (where the validator can tell: not on Windows).
+  // its line.
   const char *input = nullptr;
 };
 
@@ -547,17 +547,15 @@ class ValidateFaultTest : public HostProgramTest, public ::testing::WithParamInt
 
 TEST_P(ValidateFaultTest, FailsTheCheckThatCoversThePlantedFault) {
   const PlantedFault &p = GetParam();
-  // A hanging module waits out the time limit in each check it hangs.
+  // A hanging module waits out the time limit once: a short one here.
   const Validated v = validate(*this, small_module(p.fault), p.fault == std::string("hang_on_short_file") ? "4" : "120");
   EXPECT_EQ(v.status, 1);
   ASSERT_TRUE(v.failed.count(p.check)) << p.check;
   EXPECT_EQ(v.failed.at(p.check).rfind(p.reason, 0), 0u) << v.failed.at(p.check);
-#if !defined(_WIN32)
   if (p.input != nullptr) {
     EXPECT_NE(v.failed.at(p.check).find(std::string(" while loading \"") + p.input + "\""), std::string::npos)
         << v.failed.at(p.check);
   }
-#endif
   std::set<std::string> failing;
   for (const auto &[name, why] : v.failed) failing.insert(name);
   std::set<std::string> expected = p.also_failing;
@@ -590,11 +588,13 @@ const PlantedFault kFaults[] = {
     {"accept_upper_case", "load.name-rules",
      "\"a.GIF\": a sink was asked for (result 0, 12 sink calls) where the file must be refused", {}},
     {"crash_without_sink", "load.null-sink", "crashed: ", {}, false, "striped.gif"},
-    {"hang_on_short_file", "load.truncated-files", "timed out: the check did not end within 4 s",
-     {"load.extensions", "load.refusal-without-sink", "resources.memory", "resources.open-files",
+    // Only the first hang waits out the time limit; the later ones are
+    // stopped as soon as their loads stop (ValidateStopsTheLaterHangsOfAModuleEarly).
+    {"hang_on_short_file", "load.refusal-without-sink", "timed out: the check did not end within 4 s",
+     {"load.extensions", "load.truncated-files", "resources.memory", "resources.open-files",
       "threads.concurrent-loads"},
      false,
-     "cut-0-0.gif"},
+     "text.gif"},
 #if defined(_WIN32)
     {"file_left_open", "resources.open-files", "\"file0.gif\" is still open after its loads", {"resources.memory"}},
 #else
@@ -608,6 +608,21 @@ const PlantedFault kFaults[] = {
 INSTANTIATE_TEST_SUITE_P(Faults, ValidateFaultTest, ::testing::ValuesIn(kFaults),
                          [](const ::testing::TestParamInfo<PlantedFault> &info) { return std::string(info.param.fault); });
 
+// Every entry of the JSON report holds these fields and no others, each of
+// its type; file, expected and got are null where they do not apply.
+void expect_entry_fields(const nlohmann::json &check) {
+  SCOPED_TRACE(check.dump());
+  std::set<std::string> keys;
+  for (const auto &item : check.items()) keys.insert(item.key());
+  EXPECT_EQ(keys, (std::set<std::string>{"check", "status", "file", "expected", "got", "seconds", "detail"}));
+  EXPECT_TRUE(check["check"].is_string());
+  EXPECT_TRUE(check["status"] == "passed" || check["status"] == "failed" || check["status"] == "skipped");
+  for (const char *key : {"file", "expected", "got"}) EXPECT_TRUE(check[key].is_null() || check[key].is_string()) << key;
+  EXPECT_TRUE(check["seconds"].is_number());
+  EXPECT_GE(check["seconds"].get<double>(), 0.0);
+  EXPECT_TRUE(check["detail"].is_string());
+}
+
 TEST_F(HostProgramTest, ValidateJsonAndUsageErrors) {
   RunOptions options;
   options.cwd = dir_.string();
@@ -619,9 +634,8 @@ TEST_F(HostProgramTest, ValidateJsonAndUsageErrors) {
   EXPECT_EQ(j["skipped"], 0);
   EXPECT_EQ(j["passed"], j["checks"].size());
   for (const auto &check : j["checks"]) {
-    EXPECT_TRUE(check["passed"].get<bool>()) << check.dump();
     EXPECT_EQ(check["status"], "passed") << check.dump();
-    EXPECT_TRUE(check.contains("detail") && check.contains("seconds")) << check.dump();
+    expect_entry_fields(check);
   }
   // A check that cannot run is "skipped" and counted so, neither passed nor
   // failed.
@@ -629,7 +643,10 @@ TEST_F(HostProgramTest, ValidateJsonAndUsageErrors) {
   EXPECT_EQ(skipping.status, 1);
   const nlohmann::json k = nlohmann::json::parse(skipping.out);
   std::map<std::string, int> statuses;
-  for (const auto &check : k["checks"]) ++statuses[check["status"].get<std::string>()];
+  for (const auto &check : k["checks"]) {
+    expect_entry_fields(check);
+    ++statuses[check["status"].get<std::string>()];
+  }
   EXPECT_EQ(statuses["passed"], k["passed"]);
   EXPECT_EQ(statuses["failed"], k["failed"]);
   EXPECT_EQ(statuses["skipped"], k["skipped"]);
@@ -659,7 +676,8 @@ TEST_F(HostProgramTest, ValidateHelp) {
     EXPECT_EQ(ran.status, 0);
     EXPECT_EQ(ran.err, "");
     EXPECT_EQ(ran.out.rfind("usage: kalu7_host validate ", 0), 0u) << ran.out;
-    for (const char *option : {"--json", "--timeout SECONDS", "--help", "MODULE_FILE", "Exit status"}) {
+    for (const char *option : {"--json", "--timeout SECONDS", "--only NAME", "--keep DIR", "--help", "MODULE_FILE",
+                               "Exit status"}) {
       EXPECT_NE(ran.out.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(ran.out.find("\nPASS "), std::string::npos) << "checks were run";
@@ -700,6 +718,225 @@ TEST_F(HostProgramTest, ValidateOfAFileThatDoesNotLoadGivesOneLine) {
       }
     }
   }
+}
+
+
+// ---- validate: JSON detail, --only, --keep, a hanging module ----------------
+
+nlohmann::json validate_json(const std::vector<std::string> &options, const std::string &module, int *status = nullptr) {
+  std::vector<std::string> args = {kHost, "validate", "--json"};
+  args.insert(args.end(), options.begin(), options.end());
+  args.push_back(module);
+  RunOptions run;
+  run.cwd = fs::temp_directory_path().string();
+  const Ran ran = run_program(args, run);
+  if (status != nullptr) *status = ran.status;
+  const nlohmann::json j = nlohmann::json::parse(ran.out, nullptr, false);
+  EXPECT_FALSE(j.is_discarded()) << ran.out << ran.err;
+  return j.is_discarded() ? nlohmann::json::object() : j;
+}
+
+const nlohmann::json *entry_of(const nlohmann::json &report, const std::string &check) {
+  for (const auto &entry : report["checks"]) {
+    if (entry["check"] == check) return &entry;
+  }
+  return nullptr;
+}
+
+nlohmann::json text_or_null(const char *text) { return text != nullptr ? nlohmann::json(text) : nlohmann::json(nullptr); }
+
+// A failure names, in fields of their own, the file the module was given
+// and the expected and actual values where its answer departs.
+TEST_F(HostProgramTest, ValidateJsonNamesTheFileAndWhereTheAnswerDeparts) {
+  struct Case {
+    const char *fault;
+    const char *check;
+    const char *file;
+    const char *expected;
+    const char *got;
+  };
+  const Case cases[] = {
+      {"interlace_file_order", "load.interlaced-rows", "interlaced-3.gif", "put_row 1 01010101", "put_row 1 02020202"},
+      {"ignore_finish", "load.finish-result", "striped.gif", "result 1", "result 0"},
+      {"accept_upper_case", "load.name-rules", "a.GIF", "refused", "a sink was asked for (result 0, 12 sink calls)"},
+      {"second_export", "file.only-export", nullptr, "_mod_descrip", "_mod_descrip, small_module_version"},
+      {"crash_without_sink", "load.null-sink", "striped.gif", nullptr, nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.fault);
+    int status = -1;
+    const nlohmann::json j = validate_json({"--only", c.check, "--timeout", "120"}, small_module(c.fault), &status);
+    EXPECT_EQ(status, 1);
+    const nlohmann::json *entry = entry_of(j, c.check);
+    ASSERT_NE(entry, nullptr) << j.dump();
+    expect_entry_fields(*entry);
+    EXPECT_EQ((*entry)["status"], "failed");
+    EXPECT_EQ((*entry)["file"], text_or_null(c.file));
+    EXPECT_EQ((*entry)["expected"], text_or_null(c.expected));
+    EXPECT_EQ((*entry)["got"], text_or_null(c.got));
+  }
+}
+
+// --only runs the named checks and those they need first, in the usual
+// order, and nothing else; a check whose need failed is skipped.
+TEST_F(HostProgramTest, ValidateOnlyRunsTheNamedChecksAndThoseTheyNeed) {
+  struct Case {
+    std::string module;
+    std::string only;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {kModule,
+       "load.null-sink",
+       {"PASS file.loads", "PASS descriptor.header", "PASS descriptor.servers", "PASS load.null-sink",
+        "4 passed, 0 failed, 0 skipped"}},
+      {kModule, "file.only-export", {"PASS file.loads", "PASS file.only-export", "2 passed, 0 failed, 0 skipped"}},
+      {kModule,
+       "load.null-sink,descriptor.tokens",
+       {"PASS file.loads", "PASS descriptor.header", "PASS descriptor.servers", "PASS descriptor.tokens",
+        "PASS load.null-sink", "5 passed, 0 failed, 0 skipped"}},
+      {small_module("wrong_header_words"),
+       "load.null-sink",
+       {"PASS file.loads", "FAIL descriptor.header: header words 0x", "PASS descriptor.servers",
+        "SKIP load.null-sink: needs descriptor.header, which failed", "2 passed, 1 failed, 1 skipped"}},
+  };
+  RunOptions options;
+  options.cwd = dir_.string();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.module + " --only " + c.only);
+    const Ran ran = run_program({kHost, "validate", "--only", c.only, "--timeout", "120", c.module}, options);
+    EXPECT_EQ(ran.status, c.lines.back().find(" 0 failed") != std::string::npos ? 0 : 1);
+    const std::vector<std::string> lines = lines_of(ran.out);
+    ASSERT_EQ(lines.size(), c.lines.size()) << ran.out;
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].rfind(c.lines[i], 0), 0u) << lines[i];
+  }
+  // A name that is no check: a usage error that lists every check.
+  const Ran bogus = run_program({kHost, "validate", "--only", "load.null-sink,load.nope", kModule}, options);
+  EXPECT_EQ(bogus.status, 2);
+  EXPECT_EQ(bogus.out, "");
+  EXPECT_EQ(bogus.err.rfind("kalu7_host: validate: --only: no check is named 'load.nope'; the checks are: file.loads, ", 0),
+            0u)
+      << bogus.err;
+  EXPECT_NE(bogus.err.find(", threads.concurrent-loads\nTry 'kalu7_host validate --help'"), std::string::npos) << bogus.err;
+}
+
+// The sink calls under "file NAME" in a kept expected.txt: those of its
+// first answer, each without its two-space indent.
+std::vector<std::string> kept_answer(const fs::path &expected_txt, const std::string &file) {
+  std::ifstream in(expected_txt);
+  std::vector<std::string> lines;
+  bool in_file = false;
+  bool in_answer = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("file ", 0) == 0) {
+      if (in_answer) break;
+      in_file = line == "file \"" + file + "\"";
+    } else if (in_file && line.rfind("answer: ", 0) == 0) {
+      if (in_answer) break;
+      in_answer = true;
+    } else if (in_answer && line.rfind("  ", 0) == 0) {
+      lines.push_back(line.substr(2));
+    }
+  }
+  return lines;
+}
+
+// The sink calls --trace prints for one file loaded through `module` in `dir`.
+std::vector<std::string> traced(const std::string &module, const fs::path &dir, const std::string &file) {
+  RunOptions options;
+  options.cwd = dir.string();
+  const Ran ran = run_program({kHost, "--module", module, "--trace", file}, options);
+  std::vector<std::string> calls;
+  for (const std::string &line : lines_of(ran.out)) {
+    if (line.rfind("  ", 0) == 0) calls.push_back(line.substr(2));
+  }
+  return calls;
+}
+
+// A kept folder reproduces a failure by hand: the failed file, loaded through
+// the faulty module, departs from its kept answer where the check said; the
+// module built here gives the kept answer exactly.
+TEST_F(HostProgramTest, ValidateKeepsInputsThatReproduceAFailureByHand) {
+  const fs::path keep = dir_ / "kept";
+  int status = -1;
+  const nlohmann::json j =
+      validate_json({"--keep", keep.string(), "--only", "load.interlaced-rows,load.null-sink", "--timeout", "120"},
+                    small_module("interlace_file_order"), &status);
+  EXPECT_EQ(status, 1);
+  const nlohmann::json *failed = entry_of(j, "load.interlaced-rows");
+  ASSERT_NE(failed, nullptr);
+  ASSERT_TRUE((*failed)["file"].is_string()) << failed->dump();
+  const std::string file = (*failed)["file"];
+
+  // Folders for the checks that feed the module files, and for no other.
+  std::set<std::string> folders;
+  for (const auto &entry : fs::directory_iterator(keep)) folders.insert(entry.path().filename().string());
+  EXPECT_EQ(folders, (std::set<std::string>{"load.interlaced-rows", "load.null-sink"}));
+
+  const fs::path folder = keep / "load.interlaced-rows";
+  const std::vector<std::string> answer = kept_answer(folder / "expected.txt", file);
+  ASSERT_GT(answer.size(), 5u);
+  EXPECT_EQ(traced(kModule, folder, file), answer);
+  const std::vector<std::string> faulty = traced(small_module("interlace_file_order"), folder, file);
+  size_t i = 0;
+  while (i < faulty.size() && i < answer.size() && faulty[i] == answer[i]) ++i;
+  ASSERT_LT(i, answer.size());
+  ASSERT_LT(i, faulty.size());
+  EXPECT_EQ(answer[i], (*failed)["expected"]);
+  EXPECT_EQ(faulty[i], (*failed)["got"]);
+  // A load the host program cannot make as the check does says so.
+  std::ifstream null_sink(keep / "load.null-sink" / "expected.txt");
+  const std::string text((std::istreambuf_iterator<char>(null_sink)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("file \"striped.gif\" (the host gives no sink)\n"), std::string::npos) << text;
+  EXPECT_TRUE(fs::is_regular_file(keep / "load.null-sink" / "striped.gif"));
+
+  // A folder that cannot be made: one line with the system's reason, exit 2,
+  // nothing run.
+  write("plain.txt", {'x'});
+  for (const fs::path &bad : {dir_ / "plain.txt", dir_ / "plain.txt" / "sub"}) {
+    SCOPED_TRACE(bad.string());
+    RunOptions options;
+    options.cwd = dir_.string();
+    const Ran ran = run_program({kHost, "validate", "--keep", bad.string(), kModule}, options);
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.out, "");
+    const std::string start = "kalu7_host: " + bad.string() + ": cannot make the folder: ";
+    EXPECT_EQ(ran.err.rfind(start, 0), 0u) << ran.err;
+    EXPECT_GT(ran.err.size(), start.size() + 1) << "no system message";
+    EXPECT_EQ(lines_of(ran.err).size(), 1u) << ran.err;
+  }
+}
+
+// A module that hangs waits out the time limit once: the checks after it
+// whose loads stop are stopped within seconds, each naming the file it hung
+// on and the first hang.
+TEST_F(HostProgramTest, ValidateStopsTheLaterHangsOfAModuleEarly) {
+  int status = -1;
+  const nlohmann::json j = validate_json({"--timeout", "4"}, small_module("hang_on_short_file"), &status);
+  EXPECT_EQ(status, 1);
+  const nlohmann::json *first = entry_of(j, "load.refusal-without-sink");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ((*first)["file"], "text.gif");
+  EXPECT_EQ((*first)["detail"].get<std::string>().rfind(
+                "timed out: the check did not end within 4 s while loading \"text.gif\"", 0),
+            0u)
+      << first->dump();
+  std::set<std::string> hung;
+  double seconds = 0;
+  for (const auto &entry : j["checks"]) {
+    seconds += entry["seconds"].get<double>();
+    if (entry["status"] != "failed" || entry["check"] == "load.refusal-without-sink") continue;
+    const std::string detail = entry["detail"];
+    EXPECT_EQ(detail.rfind("hung: no load ended within 2 s while loading \"", 0), 0u) << detail;
+    EXPECT_NE(detail.find("(the module hung before, in load.refusal-without-sink, while loading \"text.gif\")"),
+              std::string::npos)
+        << detail;
+    EXPECT_TRUE(entry["file"].is_string()) << entry.dump();
+    hung.insert(entry["check"].get<std::string>());
+  }
+  EXPECT_EQ(hung, (std::set<std::string>{"load.truncated-files", "load.extensions", "resources.open-files",
+                                         "resources.memory", "threads.concurrent-loads"}));
+  RecordProperty("seconds", std::to_string(seconds));
 }
 
 }  // namespace

@@ -3,13 +3,13 @@
 // answers it accepts, and no load may leave a file open.
 #include <set>
 
-#include "host/conformance.h"
+#include "validator/conformance.h"
 #include "tests/loader/loader_fixture.h"
 
 namespace kalu7::testing {
 namespace {
 
-namespace conformance = host::conformance;
+namespace conformance = validator::conformance;
 
 class ConformanceTest : public LoaderTest, public ::testing::WithParamInterface<std::string> {};
 

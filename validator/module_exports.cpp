@@ -1,9 +1,9 @@
-#include "host/module_exports.h"
+#include "validator/module_exports.h"
 
 #include <cstdio>
 #include <set>
 
-namespace kalu7::host {
+namespace kalu7::validator {
 namespace {
 
 // Little-endian fields of a file image, every read checked against its end.
@@ -195,4 +195,4 @@ bool read_exports(const std::string &path, std::vector<std::string> &names, std:
   return read_exports(bytes, names, error);
 }
 
-}  // namespace kalu7::host
+}  // namespace kalu7::validator

@@ -9,8 +9,8 @@
 // leaves a choice (a zero-sized image, a file without any colour map, no sink
 // from the host, the text of a not-a-number), every reasonable answer is
 // accepted.
-#ifndef KALU7_HOST_CONFORMANCE_H
-#define KALU7_HOST_CONFORMANCE_H
+#ifndef KALU7_VALIDATOR_CONFORMANCE_H
+#define KALU7_VALIDATOR_CONFORMANCE_H
 
 #include <functional>
 #include <string>
@@ -21,13 +21,31 @@
 #include "host/recording_sink.h"
 #include "tools/gif_builder.h"
 
-namespace kalu7::host::conformance {
+namespace kalu7::validator::conformance {
+
+using host::LoadRecord;
+using host::SinkOptions;
+
+// Where a load first departs from an answer: the expected and the actual
+// value there, each empty when there is none (a sink call that is missing
+// has no actual one, an extra one no expected one).
+struct Difference {
+  std::string expected;
+  std::string got;
+};
 
 // One answer a correct module may give to a load. `mismatch` tells in one
-// line why a load's record is not this answer, or returns "" when it is.
+// line why a load's record is not this answer, or returns "" when it is;
+// `difference`, when given, receives the two values where they part.
 struct Outcome {
-  std::string label;
-  std::function<std::string(const LoadRecord &)> mismatch;
+  std::string label;   // "delivered 3 x 2"
+  std::string result;  // the request's result it gives: "result 0"
+  // The sink calls of this answer in the recording sink's words, as
+  // `kalu7_host --trace` prints them; a line in angle brackets stands for
+  // any value the interface leaves open. Empty for a refusal.
+  std::vector<std::string> transcript;
+  std::function<std::string(const LoadRecord &, Difference *)> test;
+  std::string mismatch(const LoadRecord &r, Difference *difference = nullptr) const;
 };
 
 // One load of a case: a file named relative to the case's folder, how the
@@ -49,14 +67,27 @@ struct Case {
 const std::vector<Case> &cases();
 const Case *find_case(const std::string &name);
 
+// A load that matched no accepted answer: its file, and where it departs
+// from the answer (with several answers, their labels against a summary of
+// what the module did).
+struct LoadFailure {
+  std::string file;
+  Difference difference;
+};
+
 // Loads `load.file` through `server` with a recording sink and checks the
 // record against the accepted answers; "" when one matches, else why not.
-std::string check_load(const server_record &server, const Load &load);
+std::string check_load(const server_record &server, const Load &load, LoadFailure *failure = nullptr);
 
 // Prepares `c` in the current folder and checks each of its loads; "" when
 // all match, else the first failure, naming the file. `loads_checked`, when
 // given, receives the number of loads that matched.
-std::string run_case(const server_record &server, const Case &c, size_t *loads_checked = nullptr);
+std::string run_case(const server_record &server, const Case &c, size_t *loads_checked = nullptr,
+                     LoadFailure *failure = nullptr);
+
+// The loads of a check as a text to read beside its files: each file, how the
+// host treats it, and the sink calls of every accepted answer.
+std::string expected_text(const std::string &check, const std::string &summary, const std::vector<Load> &loads);
 
 // ---- Answers ---------------------------------------------------------------
 
@@ -80,6 +111,6 @@ Outcome no_sink_delivered();
 // extensions) and a few that are refused: name and bytes.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> workload();
 
-}  // namespace kalu7::host::conformance
+}  // namespace kalu7::validator::conformance
 
 #endif
