@@ -521,16 +521,27 @@ constexpr double CW_P1 = 0x1.921fb54442d18p-6;
 constexpr double CW_P2 = 0x1.1a62633145c07p-60;
 constexpr double CW_P3 = -0x1.f1976b7ed8fbcp-116;
 
-// Relative error bounds of the three evaluations (against the exact result;
-// the rounding test scales them by |h|, which differs from it by far less
-// than their margin): see proofs/bounds.txt.
-constexpr double kSinFmaErr = 0x1.8p-64;       // from a table row with A != 0
-constexpr double kSinFmaRow0Err = 0x1p-66;     // from a row with A = 0, |r| >= FMA_R0_MIN
-constexpr double kSinFmaSmallErr = 0x1p-68;    // sin x without table, |x| < 2^-7
-// The bound on |(rh + rl) - (x - k pi/128)| that sin_fma_eval.g and
-// sin_fma_row0.g take as given, proved by sin_fma_reduce.g (the reduction
-// for |x| >= CW_LIMIT, with its own, smaller bound, is the one above).
-constexpr double kSinFmaReduceErr = 0x1p-94;
+// Error bounds, each proved by the scripts in proofs/ (bounds.txt names them).
+// The rounding tests' bounds, relative to |h| (the double the result is
+// rounded near):
+constexpr double kSinFmaErr = 0x1.0cp-63;       // from a table row with A != 0
+constexpr double kSinFmaRow0Err = 0x1.cp-66;    // from a row with A = 0, |rh| >= FMA_R0_MIN
+constexpr double kSinFmaSmallErr = 0x1.cp-68;   // sin x without table, |x| < 2^-7
+// What those proofs take as given about the reduction and the polynomials:
+// |(rh + rl) - (x - k pi/128)| (absolute, and relative where |rh| >=
+// FMA_R0_MIN), |rl|, and the polynomials' approximation errors (relative for
+// the sine, absolute for the cosine). The Payne-Hanek reduction's rh + rl
+// (|x| >= FMA_CW_LIMIT) is far closer, and its rl within half an ulp of rh.
+constexpr double kSinFmaReduceErr = 0x1p-75;
+constexpr double kSinFmaReduceRelErr = 0x1p-92;
+constexpr double FMA_RL_MAX = 0x1.01p-60;
+constexpr double kSinFmaPolySinErr = 0x1.29a4b4p-73;
+constexpr double kSinFmaPolyCosErr = 0x1.378762p-72;
+// (|y| >= 2^-7 for every row with A != 0.)
+static_assert(kSinFmaReduceErr * 0x1p7 < 0x1p-4 * kSinFmaErr && kSinFmaReduceRelErr < 0x1p-24 * kSinFmaRow0Err,
+              "the reduction's error is a small part of the evaluation's bounds");
+static_assert(FMA_RL_MAX < 0x1p-59 && kSinFmaPolySinErr < 0x1p-9 * kSinFmaErr && kSinFmaPolyCosErr < 0x1p-8 * kSinFmaErr,
+              "the low part and the polynomials' errors are small parts of the bounds");
 
 // Below this |r|, a row with A = 0 (sin x near a multiple of pi, cos x near
 // an odd multiple of pi/2) goes to the second phase: there the reduction's
@@ -552,13 +563,13 @@ struct fma_reduced {
   unsigned k;     // k mod 256
 };
 
-// x = k pi/128 + r, |x| < FMA_CW_LIMIT (so |k| < 2^37.4). k = round(x 128/pi)
+// x = k pi/128 + r, |x| < FMA_CW_LIMIT (so |k| < 2^35.4). k = round(x 128/pi)
 // from the low bits of the fused rounding sum, then r by three fused steps:
 // r1 = x - k P1 is exact (k = 0 gives x; otherwise |x| > 2^-7 and r1 is a
 // multiple of 2^-59 below 2^-6 in magnitude), r1 - k P2 is rounded to rh, and
 // the error of that rounding is recovered by one more FMA and the last piece
 // added to it. The recovery is exact while r1 - rh is, that is while |r1| is
-// well above |k P2| (below 2^-22.5); otherwise r is tiny and the recovered
+// well above |k P2| (below 2^-24.5); otherwise r is tiny and the recovered
 // error is off by at most 2^-53 |r1 - rh|. So r's error is small against any
 // |r| >= FMA_R0_MIN, and below kSinFmaReduceErr absolutely.
 KALU7_ELEM_INLINE fma_reduced reduce_cw_fma(double x) {
