@@ -522,11 +522,11 @@ constexpr double CW_P2 = 0x1.1a62633145c07p-60;
 constexpr double CW_P3 = -0x1.f1976b7ed8fbcp-116;
 
 // Error bounds, each proved by the scripts in proofs/ (bounds.txt names them).
-// The rounding tests' bounds, relative to |h| (the double the result is
-// rounded near):
-constexpr double kSinFmaErr = 0x1.0cp-63;       // from a table row with A != 0
-constexpr double kSinFmaRow0Err = 0x1.cp-66;    // from a row with A = 0, |rh| >= FMA_R0_MIN
-constexpr double kSinFmaSmallErr = 0x1.cp-68;   // sin x without table, |x| < 2^-7
+// The rounding tests' bounds, relative to |ah| (the table's A) from a row
+// with A != 0, else to |h| = |rh| or |x|:
+constexpr double kSinFmaErr = 0x1.9p-64;        // from a table row with A != 0
+constexpr double kSinFmaRow0Err = 0x1.3p-65;    // from a row with A = 0, |rh| >= FMA_R0_MIN
+constexpr double kSinFmaSmallErr = 0x1.9p-67;   // sin x without table, |x| < 2^-7
 // What those proofs take as given about the reduction and the polynomials:
 // |(rh + rl) - (x - k pi/128)| (absolute, and relative where |rh| >=
 // FMA_R0_MIN), |rl|, and the polynomials' approximation errors (relative for
@@ -608,9 +608,11 @@ KALU7_ELEM_INLINE fma_polys polys_fma(double rh) {
 // double by FMAs: its rl term carries the first order of r's low part,
 // rl (B cos r - A sin r) ~ rl (B - A rh), and its polynomial terms are
 // z (A pc - d ps) ~ A (cos r - 1) + B r z ps.
-// The rounding test bounds the error by err |h|.
-KALU7_ELEM_INLINE bool eval_fma(const double* row, double rh, double rl, const fma_polys& p, double err,
-                                double* out) {
+// The rounding test bounds the error by err |ah| (by err |h| for a row with
+// A = 0): most of the error comes with A, the terms in B being smaller by
+// about |r|, and |ah| needs no wait for h.
+template <bool ROW0>
+KALU7_ELEM_INLINE bool eval_fma(const double* row, double rh, double rl, const fma_polys& p, double* out) {
   const double ah = row[0], al = row[1], bh = row[2], bl = row[3];
   const double h = __builtin_fma(bh, rh, ah);
   const double d = ah - h;
@@ -621,7 +623,11 @@ KALU7_ELEM_INLINE bool eval_fma(const double* row, double rh, double rl, const f
   const double t = __builtin_fma(-d, p.ps, ah * p.pc);
   u = __builtin_fma(p.z, t, u);
   const double l = e + u;
-  return round_test(h, l, err * __builtin_fabs(h), out);
+  if constexpr (ROW0) {
+    return round_test(h, l, kSinFmaRow0Err * __builtin_fabs(h), out);
+  } else {
+    return round_test(h, l, kSinFmaErr * __builtin_fabs(ah), out);
+  }
 }
 
 // sin x (want_cos = false) or cos x from row k (k + 64) of the table. The
@@ -631,9 +637,9 @@ KALU7_ELEM_INLINE bool table_fma(const fma_reduced& r, const fma_polys& p, bool 
   const double* row = SINCOS_K256[i];
   if ((i & 127) == 0) {
     if (__builtin_fabs(r.rh) < FMA_R0_MIN) return false;
-    return eval_fma(row, r.rh, r.rl, p, kSinFmaRow0Err, out);
+    return eval_fma<true>(row, r.rh, r.rl, p, out);
   }
-  return eval_fma(row, r.rh, r.rl, p, kSinFmaErr, out);
+  return eval_fma<false>(row, r.rh, r.rl, p, out);
 }
 
 // The second phase and the accurate path of the fast path above, for the

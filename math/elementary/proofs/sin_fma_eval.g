@@ -1,8 +1,10 @@
 # bound: sin_fma_eval
 # The FMA path's evaluation from a table row with A != 0 (elementary_sincos.cpp,
 # polys_fma and eval_fma), operation by operation: the error of h + l against
-# the exact y = A cos r + B sin r, relative to |h| as the rounding test uses it
-# (kSinFmaErr |h|).
+# the exact y = A cos r + B sin r, relative to the row's |Ah| as the rounding
+# test uses it (kSinFmaErr |ah|). The bound also covers the test's own
+# rounding of l +- err (round_test, elementary_impl.h): at most 2^-53 of
+# |l| + err each, and 2^-52 |l| covers that (err is far below |l|).
 # Taken as given, each proved elsewhere or elementary:
 #   - the row: A = sin(k pi/128), B = cos(k pi/128), stored as Ah = RN(A),
 #     Al = RN(A - Ah) (gen_tables.cpp) and the same for B; every row but those
@@ -18,7 +20,7 @@
 #     0 <= 1 - CT <= T^2/2.
 # The hints spell out h + l - y as the roundings plus the method's error;
 # Gappa checks that each rewriting is an identity. A is split into bands
-# (2^(1/8) apart) on which the error is bounded against |h|.
+# (2^(1/8) apart) on which the error is bounded against |Ah|.
 @rnd = float<ieee_64, ne>;
 S3 = -0x1.5555555555555p-3; S5 = 0x1.11111110f33ep-7; S7 = -0x1.a0193dbc73c5ap-13;
 C2 = -0x1p-1; C4 = 0x1.555555554991ap-5; C6 = -0x1.6c165c25a9a0fp-10;
@@ -63,7 +65,7 @@ ex = Bh * rh + Ah - h;
   /\ CP - CH in [-0x1.378762p-72, 0x1.378762p-72] /\ CH in [0x1.fff6166p-1, 1]
   /\ ST - T in [-0x1p-170, 0x1p-170] /\ 1 - CT in [0, 0x1p-118] /\ |ST| <= 0x1p-59
   /\ SH <> 0
-  -> (h + l - Y) / h in ? }
+  -> (|h + l - Y| + 0x1p-52 * |l|) / Ah in ? }
 
 # h + l - Y: the roundings and the method error.
 h + l - Y -> (l - (e + u3)) + (e - ex) + (u3 - Ux) + (h + ex + Ux - Y);

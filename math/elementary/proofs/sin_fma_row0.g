@@ -3,7 +3,8 @@
 # A = 0, B = -1, is the same negated), which
 # eval_fma reduces to h = rh and l = fl(z fl(rh ps) + rl), the other terms
 # being exact zeros. The error of rh + l against sin(rh + rl + dr), relative
-# to |h| = |rh| (kSinFmaRow0Err |h|), for FMA_R0_MIN = 2^-20 <= |rh| <= FMA_R
+# to |h| = |rh| (kSinFmaRow0Err |h|), plus 2^-52 |l| for the rounding test's
+# own rounding of l +- err (as in sin_fma_eval.g), for FMA_R0_MIN = 2^-20 <= |rh| <= FMA_R
 # (smaller rh goes to the second phase); rh > 0 covers both signs.
 # Taken as given: as in sin_fma_eval.g, but dr relative to rh + rl
 # (sin_fma_reduce_rel; exact for k = 0, where r = x). Split by binades of rh.
@@ -27,7 +28,7 @@ Y = SH * CT + CH * ST;
   /\ CP - CH in [-0x1.378762p-72, 0x1.378762p-72] /\ CH in [0x1.fff6166p-1, 1]
   /\ ST - T in [-0x1p-170, 0x1p-170] /\ 1 - CT in [0, 0x1p-118] /\ |ST| <= 0x1p-59
   /\ SH <> 0
-  -> (rh + l - Y) / rh in ? }
+  -> (|rh + l - Y| + 0x1p-52 * |l|) / rh in ? }
 rh + l - Y -> (l - (z * t + rl)) + (z - zx) * t + zx * (t - rh * ps) + zx * rh * (ps - psx) - SH * ((SP - SH) / SH) + SH * (1 - CT) - (ST - T) - dr + (1 - CH) * ST;
 ps - psx -> (ps - (z * qs + S3)) + (z - zx) * qs + zx * (qs - qsx);
 qs - qsx -> (qs - (z * S7 + S5)) + (z - zx) * S7;

@@ -1,7 +1,9 @@
 # bound: sin_fma_small
 # sin x without table for 2^-26 <= |x| < 2^-7 (elementary_sincos.cpp,
 # sin_small_fma): x + fl(fl(x z) ps), z = fl(x^2) and ps as in polys_fma, against
-# sin x, relative to |x| (kSinFmaSmallErr |x|). x > 0 covers both signs.
+# sin x, relative to |x| (kSinFmaSmallErr |x|), plus 2^-52 |l| for the
+# rounding test's own rounding of l +- err (as in sin_fma_eval.g). x > 0
+# covers both signs.
 # Taken as given: the sine polynomial's error (sin_fma_poly.sollya).
 # Split by binades of x.
 @rnd = float<ieee_64, ne>;
@@ -15,7 +17,7 @@ zx = x * x;
 qsx = zx * S7 + S5; psx = zx * qsx + S3;
 SP = x + x * zx * psx;
 { x in [0x1p-26, 0x1p-7] /\ (SP - SH) / SH in [-0x1.29a4b4p-73, 0x1.29a4b4p-73] /\ SH <> 0
-  -> (x + l - SH) / x in ? }
+  -> (|x + l - SH| + 0x1p-52 * |l|) / x in ? }
 x + l - SH -> (l - xz * ps) + (xz - x * zx) * ps + x * zx * (ps - psx) + SH * ((SP - SH) / SH);
 ps - psx -> (ps - (z * qs + S3)) + (z - zx) * qs + zx * (qs - qsx);
 qs - qsx -> (qs - (z * S7 + S5)) + (z - zx) * S7;
