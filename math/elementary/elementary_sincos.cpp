@@ -524,7 +524,7 @@ constexpr double CW_P3 = -0x1.f1976b7ed8fbcp-116;
 // Error bounds, each proved by the scripts in proofs/ (bounds.txt names them).
 // The rounding tests' bounds, relative to |ah| (the table's A) from a row
 // with A != 0, else to |h| = |rh| or |x|:
-constexpr double kSinFmaErr = 0x1.9p-64;        // from a table row with A != 0
+constexpr double kSinFmaErr = 0x1.7p-64;        // from a table row with A != 0
 constexpr double kSinFmaRow0Err = 0x1.3p-65;    // from a row with A = 0, |rh| >= FMA_R0_MIN
 constexpr double kSinFmaSmallErr = 0x1.9p-67;   // sin x without table, |x| < 2^-7
 // What those proofs take as given about the reduction and the polynomials:
@@ -622,12 +622,14 @@ KALU7_ELEM_INLINE bool eval_fma(const double* row, double rh, double rl, const f
   u = __builtin_fma(bl, rh, u);
   const double t = __builtin_fma(-d, p.ps, ah * p.pc);
   u = __builtin_fma(p.z, t, u);
-  const double l = e + u;
-  if constexpr (ROW0) {
-    return round_test(h, l, kSinFmaRow0Err * __builtin_fabs(h), out);
-  } else {
-    return round_test(h, l, kSinFmaErr * __builtin_fabs(ah), out);
-  }
+  // The rounding test of round_test (elementary_impl.h) on h + (e + u), with
+  // e +- err formed while u is still being computed.
+  const double err = ROW0 ? kSinFmaRow0Err * __builtin_fabs(h) : kSinFmaErr * __builtin_fabs(ah);
+  const double up = h + (u + (e + err));
+  const double down = h + (u + (e - err));
+  if (up != down) return false;
+  *out = up;
+  return true;
 }
 
 // sin x (want_cos = false) or cos x from row k (k + 64) of the table. The

@@ -2,9 +2,11 @@
 # The FMA path's evaluation from a table row with A != 0 (elementary_sincos.cpp,
 # polys_fma and eval_fma), operation by operation: the error of h + l against
 # the exact y = A cos r + B sin r, relative to the row's |Ah| as the rounding
-# test uses it (kSinFmaErr |ah|). The bound also covers the test's own
-# rounding of l +- err (round_test, elementary_impl.h): at most 2^-53 of
-# |l| + err each, and 2^-52 |l| covers that (err is far below |l|).
+# test uses it (kSinFmaErr |ah|), the result being h + (e + u3). The bound
+# also covers the test's own roundings: it compares h + (u3 + (e +- err)),
+# and the two inner sums are each off by at most 2^-53 of |e| + |u3| + err;
+# 2^-52 (|e| + |u3|) covers both but for 2^-52 err, far below the manifest's
+# margin.
 # Taken as given, each proved elsewhere or elementary:
 #   - the row: A = sin(k pi/128), B = cos(k pi/128), stored as Ah = RN(A),
 #     Al = RN(A - Ah) (gen_tables.cpp) and the same for B; every row but those
@@ -43,7 +45,6 @@ u2 = rnd(Bl * rh + u1);
 m = rnd(Ah * pc);
 t = rnd(m - d * ps);
 u3 = rnd(z * t + u2);
-l = rnd(e + u3);
 
 # The polynomials without rounding.
 zx = rh * rh;
@@ -65,10 +66,10 @@ ex = Bh * rh + Ah - h;
   /\ CP - CH in [-0x1.378762p-72, 0x1.378762p-72] /\ CH in [0x1.fff6166p-1, 1]
   /\ ST - T in [-0x1p-170, 0x1p-170] /\ 1 - CT in [0, 0x1p-118] /\ |ST| <= 0x1p-59
   /\ SH <> 0
-  -> (|h + l - Y| + 0x1p-52 * |l|) / Ah in ? }
+  -> (|h + (e + u3) - Y| + 0x1p-52 * (|e| + |u3|)) / Ah in ? }
 
 # h + l - Y: the roundings and the method error.
-h + l - Y -> (l - (e + u3)) + (e - ex) + (u3 - Ux) + (h + ex + Ux - Y);
+h + (e + u3) - Y -> (e - ex) + (u3 - Ux) + (h + ex + Ux - Y);
 e - ex -> (e - (Bh * rh + d)) + (d - (Ah - h));
 u3 - Ux -> (u3 - (z * t + u2)) + (u2 - (Bl * rh + u1)) + (u1 - (w * rl + Al)) + (w - (Bh - Ah * rh)) * rl + (z * t - zx * (Ah * pcx + Bh * rh * psx));
 z * t - zx * (Ah * pcx + Bh * rh * psx) -> (z - zx) * t + zx * (t - (Ah * pcx + Bh * rh * psx));

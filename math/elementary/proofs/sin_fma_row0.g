@@ -1,7 +1,7 @@
 # bound: sin_fma_row0
 # The FMA path's evaluation from a row with A = 0, B = 1 (row 0; row 128,
 # A = 0, B = -1, is the same negated), which
-# eval_fma reduces to h = rh and l = fl(z fl(rh ps) + rl), the other terms
+# eval_fma reduces to h = rh, e = 0 and u = l = fl(z fl(rh ps) + rl), the other terms
 # being exact zeros. The error of rh + l against sin(rh + rl + dr), relative
 # to |h| = |rh| (kSinFmaRow0Err |h|), plus 2^-52 |l| for the rounding test's
 # own rounding of l +- err (as in sin_fma_eval.g), for FMA_R0_MIN = 2^-20 <= |rh| <= FMA_R
