@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #define GLM_ENABLE_EXPERIMENTAL
@@ -631,9 +632,9 @@ void kalu7_cr_sincos_chain_libm(benchmark::State &state) {
 
 // Without FMA: the library's portable path, as the public functions run it on
 // a processor without FMA (the environment test, then the body), against the
-// C library with its own FMA path turned off. That takes the process's
-// environment: these rows run only under GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA
-// (scripts/bench.sh sets it for them) and report an error otherwise.
+// C library with its own FMA path turned off. That is the process's
+// environment: these rows exist only in a run under
+// GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA (scripts/bench.sh makes one).
 bool libm_fma_off() {
   const char *t = std::getenv("GLIBC_TUNABLES");
   return t && std::strstr(t, "-FMA") && std::strstr(t, "-AVX2");
@@ -644,22 +645,25 @@ void sincos_portable_public(double x, double *s, double *c) {
   kalu7_math::in_default_env<&kalu7_elem::sincos_portable>(x, s, c);
 }
 
-#define KALU7_ELEMENTARY_NOFMA(name, mix, crf, libmf)                                                    \
-  void name##_cr(benchmark::State &state) {                                                              \
-    if (!libm_fma_off()) return state.SkipWithError("needs GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA");  \
-    elementary_one(state, elementary_inputs().mix, crf);                                                 \
-  }                                                                                                      \
-  void name##_libm(benchmark::State &state) {                                                            \
-    if (!libm_fma_off()) return state.SkipWithError("needs GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA");  \
-    elementary_one(state, elementary_inputs().mix, libmf);                                               \
-  }
+template <typename F, typename G>
+void register_nofma(const char *op, const std::vector<double> &(*mix)(), F cr, G libm) {
+  const std::string name = std::string("math/") + op + "_nofma/";
+  benchmark::RegisterBenchmark((name + "cr").c_str(), [=](benchmark::State &state) { elementary_one(state, mix(), cr); });
+  benchmark::RegisterBenchmark((name + "libm").c_str(),
+                               [=](benchmark::State &state) { elementary_one(state, mix(), libm); });
+}
+const std::vector<double> &angles_mix() { return elementary_inputs().angles; }
+const std::vector<double> &wide_mix() { return elementary_inputs().wide; }
 
-KALU7_ELEMENTARY_NOFMA(kalu7_cr_sin_nofma, angles, sin_portable_public, libm_sin)
-KALU7_ELEMENTARY_NOFMA(kalu7_cr_sin_wide_nofma, wide, sin_portable_public, libm_sin)
-KALU7_ELEMENTARY_NOFMA(kalu7_cr_cos_nofma, angles, cos_portable_public, libm_cos)
-KALU7_ELEMENTARY_NOFMA(kalu7_cr_cos_wide_nofma, wide, cos_portable_public, libm_cos)
-KALU7_ELEMENTARY_NOFMA(kalu7_cr_sincos_nofma, angles, sincos_sum<sincos_portable_public>,
-                       sincos_sum<sincos_libm_sum>)
+const bool nofma_registered = [] {
+  if (!libm_fma_off()) return false;
+  register_nofma("kalu7_cr_sin", angles_mix, sin_portable_public, libm_sin);
+  register_nofma("kalu7_cr_sin_wide", wide_mix, sin_portable_public, libm_sin);
+  register_nofma("kalu7_cr_cos", angles_mix, cos_portable_public, libm_cos);
+  register_nofma("kalu7_cr_cos_wide", wide_mix, cos_portable_public, libm_cos);
+  register_nofma("kalu7_cr_sincos", angles_mix, sincos_sum<sincos_portable_public>, sincos_sum<sincos_libm_sum>);
+  return true;
+}();
 
 void kalu7_cr_atan2_cr(benchmark::State &state) {
   const ElementaryInputs &in = elementary_inputs();
@@ -744,11 +748,6 @@ KALU7_ELEMENTARY(kalu7_cr_sincos);
 KALU7_ELEMENTARY(kalu7_cr_sin_chain);
 KALU7_ELEMENTARY(kalu7_cr_cos_chain);
 KALU7_ELEMENTARY(kalu7_cr_sincos_chain);
-KALU7_ELEMENTARY(kalu7_cr_sin_nofma);
-KALU7_ELEMENTARY(kalu7_cr_sin_wide_nofma);
-KALU7_ELEMENTARY(kalu7_cr_cos_nofma);
-KALU7_ELEMENTARY(kalu7_cr_cos_wide_nofma);
-KALU7_ELEMENTARY(kalu7_cr_sincos_nofma);
 KALU7_ELEMENTARY(kalu7_cr_atan);
 KALU7_ELEMENTARY(kalu7_cr_atan2);
 KALU7_ELEMENTARY(kalu7_cr_acos);
