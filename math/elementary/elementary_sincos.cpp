@@ -1,6 +1,6 @@
 // Correctly rounded sine and cosine.
 //
-// Fast path, for every finite x with |x| >= 2^-27:
+// Fast path of the portable functions, for every finite x with |x| >= 2^-27:
 //   1. Reduction: x = k * pi/128 + r with k an integer and |r| <= pi/256 (to
 //      within rounding), r as a double-double rh + rl. Up to |x| < 1600 the
 //      reduction is Cody-Waite with pi/128 in three pieces; beyond, it is
@@ -22,6 +22,9 @@
 // is within about 2^-185 of the exact value, far closer than any double
 // argument's sine or cosine comes to a rounding boundary (the hardest known
 // cases need about 2^-120).
+// Processors with FMA run a fast path of their own instead (see "The FMA
+// path" below), with the same table but plain double arithmetic, and fall to
+// the same second phase and accurate path.
 
 // The error-free transformations are exact only if every product and sum is
 // rounded on its own. The library is built with -ffp-contract=off; these
@@ -484,22 +487,24 @@ KALU7_ELEM_INLINE void sincos_body(double x, double* s, double* c) {
 // ---------------------------------------------------------------------------
 // The FMA path. The same reduction to k pi/128 + r and the same table as
 // above, but no double-double arithmetic in the common case: the result is
-// the table's A plus B r, rounded once by a fused multiply-add to h, plus one
-// double l for everything else (the rounding error of h, which two more FMAs
-// recover exactly, the table's low parts, r's low part and the polynomial
-// terms). Every operation that may round is a plain double operation, and
-// every FMA is written out (__builtin_fma); nothing is contracted.
+// the table's A plus B r, rounded once by a fused multiply-add to h, plus e,
+// the rounding error of h (which two more FMAs recover exactly), plus one
+// double u for everything else (the table's low parts, r's low part and the
+// polynomial terms). Every operation that may round is a plain double
+// operation, and every FMA is written out (__builtin_fma); nothing is
+// contracted.
 //
 // The error bounds are proved by the scripts in proofs/ (sin_fma_*), which
 // redo each of the evaluations below operation by operation; the manifest
 // proofs/bounds.txt ties each constant here to what they print:
 //   - the polynomials' approximation errors: Sollya (sin_fma_poly.sollya);
 //   - the reduction's error: Gappa (sin_fma_reduce.g);
-//   - the evaluation from a table row (sin_fma_eval.g), from the row with
+//   - the evaluation from a table row (sin_fma_eval.g), from the rows with
 //     A = 0 (sin_fma_row0.g), and without table (sin_fma_small.g): Gappa,
-//     relative to the exact result.
+//     the rounding tests' own roundings included.
 // A failed rounding test goes to the second phase and the accurate path
-// above, unchanged, about 1 call in 700 for arguments in [-2 pi, 2 pi].
+// above, unchanged: about 1 call in 800 for arguments in [-2 pi, 2 pi] or
+// log-uniform in [2^-4, 2^30] (the tests count them).
 
 // sin r = r + r z ps(z) and cos r = 1 + z pc(z), z = r^2, for |r| <= FMA_R
 // (Sollya's fpminimax, relative for the sine, absolute for the cosine).
@@ -513,6 +518,7 @@ constexpr double FC6 = -0x1.6c165c25a9a0fp-10;
 // The bound on |r| that the proofs take (pi/256 = 0x1.921fb54442d18p-7, and
 // the reductions' k can be one off near the midpoints).
 constexpr double FMA_R = 0x1.93p-7;
+static_assert(FMA_R > PIO128.hi / 2, "the range covers |r| <= pi/256");
 
 // pi/128 = CW_P1 + CW_P2 + CW_P3 + O(2^-169): each the double nearest to
 // what the earlier ones leave. With FMA the products k * CW_Pi need no short
@@ -537,7 +543,8 @@ constexpr double kSinFmaReduceRelErr = 0x1p-92;
 constexpr double FMA_RL_MAX = 0x1.01p-60;
 constexpr double kSinFmaPolySinErr = 0x1.29a4b4p-73;
 constexpr double kSinFmaPolyCosErr = 0x1.378762p-72;
-// (|y| >= 2^-7 for every row with A != 0.)
+// (|A| > 2^-6 for every row with A != 0, and an error dr in r moves y by at
+// most |dr|.)
 static_assert(kSinFmaReduceErr * 0x1p7 < 0x1p-4 * kSinFmaErr && kSinFmaReduceRelErr < 0x1p-24 * kSinFmaRow0Err,
               "the reduction's error is a small part of the evaluation's bounds");
 static_assert(FMA_RL_MAX < 0x1p-59 && kSinFmaPolySinErr < 0x1p-9 * kSinFmaErr && kSinFmaPolyCosErr < 0x1p-8 * kSinFmaErr,
@@ -765,8 +772,9 @@ KALU7_ELEM_FMA_TARGET void sincos_fma(double x, double* s, double* c) {
 }
 
 // The FMA path where the processor has the instruction, else the portable
-// one. Both are correctly rounded, so they cannot give different results;
-// in fact every intermediate double of the two is the same (see mul_exact).
+// one. Both are correctly rounded, so they cannot give different results,
+// though their fast phases differ (the second phases and the accurate path
+// are the same code; the tests compare the two paths bit for bit).
 // (Inlined into the public functions too, whose fast path is then the
 // environment check and one jump.)
 namespace {
