@@ -644,7 +644,7 @@ KALU7_ELEM_INLINE bool eval_fma(const double* row, double rh, double rl, const f
 KALU7_ELEM_INLINE bool table_fma(const fma_reduced& r, const fma_polys& p, bool want_cos, double* out) {
   const unsigned i = (r.k + (want_cos ? 64 : 0)) & 0xff;
   const double* row = SINCOS_K256[i];
-  if ((i & 127) == 0) {
+  if (__builtin_expect((i & 127) == 0, 0)) {
     if (__builtin_fabs(r.rh) < FMA_R0_MIN) return false;
     return eval_fma<true>(row, r.rh, r.rl, p, out);
   }
