@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #define GLM_ENABLE_EXPERIMENTAL
@@ -34,6 +35,7 @@
 // Private headers of the library: the bodies of a few public functions, to
 // measure the cost of the environment test on their own.
 #include "elementary_paths.h"
+#include "fp_env.h"
 #include "unguarded.h"
 
 namespace {
@@ -561,7 +563,7 @@ KALU7_ELEMENTARY_ONE(kalu7_cr_cos_wide, wide, kalu7_cr_cos, libm_cos)
 KALU7_ELEMENTARY_ONE(kalu7_cr_atan, slopes, kalu7_cr_atan, libm_atan)
 KALU7_ELEMENTARY_ONE(kalu7_cr_acos, unit, kalu7_cr_acos, libm_acos)
 
-// sincos: both results per call; the C library's side is sin and cos.
+// sincos: both results per call; the C library's side is its sincos.
 void kalu7_cr_sincos_cr(benchmark::State &state) {
   const auto &x = elementary_inputs().angles;
   auto &s = scratch<double>();
@@ -580,8 +582,10 @@ void kalu7_cr_sincos_libm(benchmark::State &state) {
   auto &s = scratch<double>();
   auto &c = scratch<float>();
   time_calls(state, [&](size_t i) {
-    s[i] = std::sin(x[i]);
-    c[i] = static_cast<float>(std::cos(x[i]));
+    double sv, cv;
+    ::sincos(x[i], &sv, &cv);
+    s[i] = sv;
+    c[i] = static_cast<float>(cv);
   });
   benchmark::DoNotOptimize(s.data());
   benchmark::DoNotOptimize(c.data());
@@ -594,6 +598,72 @@ void kalu7_cr_sincos_libm(benchmark::State &state) {
   }
   ag.report(state);
 }
+
+// Latency: each call's argument waits for the previous call's result
+// (x[i] + 0 * y, which the compiler may not fold: y could be infinite or a
+// NaN), so the calls run one after another instead of overlapping. The
+// argument is x[i] itself (the product is a zero, and no x[i] is -0).
+template <typename F>
+void elementary_chain(benchmark::State &state, const std::vector<double> &x, F f) {
+  double y = 0;
+  time_calls(state, [&](size_t i) { y = f(x[i] + 0.0 * y); });
+  benchmark::DoNotOptimize(y);
+}
+
+void sincos_cr_sum(double x, double *s, double *c) { kalu7_cr_sincos(x, s, c); }
+void sincos_libm_sum(double x, double *s, double *c) { ::sincos(x, s, c); }
+template <void (*SinCos)(double, double *, double *)>
+double sincos_sum(double x) {
+  double s, c;
+  SinCos(x, &s, &c);
+  return s + c;
+}
+
+void kalu7_cr_sin_chain_cr(benchmark::State &state) { elementary_chain(state, elementary_inputs().angles, kalu7_cr_sin); }
+void kalu7_cr_sin_chain_libm(benchmark::State &state) { elementary_chain(state, elementary_inputs().angles, libm_sin); }
+void kalu7_cr_cos_chain_cr(benchmark::State &state) { elementary_chain(state, elementary_inputs().angles, kalu7_cr_cos); }
+void kalu7_cr_cos_chain_libm(benchmark::State &state) { elementary_chain(state, elementary_inputs().angles, libm_cos); }
+void kalu7_cr_sincos_chain_cr(benchmark::State &state) {
+  elementary_chain(state, elementary_inputs().angles, sincos_sum<sincos_cr_sum>);
+}
+void kalu7_cr_sincos_chain_libm(benchmark::State &state) {
+  elementary_chain(state, elementary_inputs().angles, sincos_sum<sincos_libm_sum>);
+}
+
+// Without FMA: the library's portable path, as the public functions run it on
+// a processor without FMA (the environment test, then the body), against the
+// C library with its own FMA path turned off. That is the process's
+// environment: these rows exist only in a run under
+// GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA (scripts/bench.sh makes one).
+bool libm_fma_off() {
+  const char *t = std::getenv("GLIBC_TUNABLES");
+  return t && std::strstr(t, "-FMA") && std::strstr(t, "-AVX2");
+}
+double sin_portable_public(double x) { return kalu7_math::in_default_env<&kalu7_elem::sin_portable>(x); }
+double cos_portable_public(double x) { return kalu7_math::in_default_env<&kalu7_elem::cos_portable>(x); }
+void sincos_portable_public(double x, double *s, double *c) {
+  kalu7_math::in_default_env<&kalu7_elem::sincos_portable>(x, s, c);
+}
+
+template <typename F, typename G>
+void register_nofma(const char *op, const std::vector<double> &(*mix)(), F cr, G libm) {
+  const std::string name = std::string("math/") + op + "_nofma/";
+  benchmark::RegisterBenchmark((name + "cr").c_str(), [=](benchmark::State &state) { elementary_one(state, mix(), cr); });
+  benchmark::RegisterBenchmark((name + "libm").c_str(),
+                               [=](benchmark::State &state) { elementary_one(state, mix(), libm); });
+}
+const std::vector<double> &angles_mix() { return elementary_inputs().angles; }
+const std::vector<double> &wide_mix() { return elementary_inputs().wide; }
+
+const bool nofma_registered = [] {
+  if (!libm_fma_off()) return false;
+  register_nofma("kalu7_cr_sin", angles_mix, sin_portable_public, libm_sin);
+  register_nofma("kalu7_cr_sin_wide", wide_mix, sin_portable_public, libm_sin);
+  register_nofma("kalu7_cr_cos", angles_mix, cos_portable_public, libm_cos);
+  register_nofma("kalu7_cr_cos_wide", wide_mix, cos_portable_public, libm_cos);
+  register_nofma("kalu7_cr_sincos", angles_mix, sincos_sum<sincos_portable_public>, sincos_sum<sincos_libm_sum>);
+  return true;
+}();
 
 void kalu7_cr_atan2_cr(benchmark::State &state) {
   const ElementaryInputs &in = elementary_inputs();
@@ -675,6 +745,9 @@ KALU7_ELEMENTARY(kalu7_cr_sin_wide);
 KALU7_ELEMENTARY(kalu7_cr_cos);
 KALU7_ELEMENTARY(kalu7_cr_cos_wide);
 KALU7_ELEMENTARY(kalu7_cr_sincos);
+KALU7_ELEMENTARY(kalu7_cr_sin_chain);
+KALU7_ELEMENTARY(kalu7_cr_cos_chain);
+KALU7_ELEMENTARY(kalu7_cr_sincos_chain);
 KALU7_ELEMENTARY(kalu7_cr_atan);
 KALU7_ELEMENTARY(kalu7_cr_atan2);
 KALU7_ELEMENTARY(kalu7_cr_acos);

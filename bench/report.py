@@ -29,10 +29,26 @@ ELEMENTARY_OPS = [
     ("kalu7_cr_sin_wide", "`sin`", "magnitudes log-uniform in [2^-4, 2^30]"),
     ("kalu7_cr_cos", "`cos`", "angles, uniform in [-2 pi, 2 pi]"),
     ("kalu7_cr_cos_wide", "`cos`", "magnitudes log-uniform in [2^-4, 2^30]"),
-    ("kalu7_cr_sincos", "`sin` and `cos`", "angles, uniform in [-2 pi, 2 pi]"),
+    ("kalu7_cr_sincos", "`sincos`", "angles, uniform in [-2 pi, 2 pi]"),
     ("kalu7_cr_atan", "`atan`", "magnitudes log-uniform in [2^-10, 2^10]"),
     ("kalu7_cr_atan2", "`atan2`", "y and x uniform in [-1, 1]"),
     ("kalu7_cr_acos", "`acos`", "uniform in [-1, 1]"),
+]
+# Latency: the same, each call's argument waiting for the previous result.
+ELEMENTARY_LATENCY_OPS = [
+    ("kalu7_cr_sin_chain", "`sin`", "angles, uniform in [-2 pi, 2 pi]"),
+    ("kalu7_cr_cos_chain", "`cos`", "angles, uniform in [-2 pi, 2 pi]"),
+    ("kalu7_cr_sincos_chain", "`sincos`", "angles, uniform in [-2 pi, 2 pi]"),
+]
+# Without FMA: the library's portable path against the C library with its
+# FMA path turned off (GLIBC_TUNABLES, see scripts/bench.sh): at most 2x.
+ELEMENTARY_NOFMA_ENV = "GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA"
+ELEMENTARY_NOFMA_OPS = [
+    ("kalu7_cr_sin_nofma", "`sin`", "angles, uniform in [-2 pi, 2 pi]"),
+    ("kalu7_cr_sin_wide_nofma", "`sin`", "magnitudes log-uniform in [2^-4, 2^30]"),
+    ("kalu7_cr_cos_nofma", "`cos`", "angles, uniform in [-2 pi, 2 pi]"),
+    ("kalu7_cr_cos_wide_nofma", "`cos`", "magnitudes log-uniform in [2^-4, 2^30]"),
+    ("kalu7_cr_sincos_nofma", "`sincos`", "angles, uniform in [-2 pi, 2 pi]"),
 ]
 
 # The geometry operations that take sines, cosines, arc tangents and arc
@@ -158,7 +174,9 @@ def check(args):
                 problems.append("%s: %s" % (r["name"], r.get("error_message")))
             elif r.get("peak_MiB", -1) < 0:
                 problems.append("%s: peak memory not measured" % r["name"])
-    pairs = [(op, sides) for ops, sides in ((MATH_OPS, ("kalu7", "glm")), (ELEMENTARY_OPS, ("cr", "libm")))
+    pairs = [(op, sides) for ops, sides in ((MATH_OPS, ("kalu7", "glm")), (ELEMENTARY_OPS, ("cr", "libm")),
+                                            (ELEMENTARY_LATENCY_OPS, ("cr", "libm")),
+                                            (ELEMENTARY_NOFMA_OPS, ("cr", "libm")))
              for op, _, _ in ops]
     pairs += [("guard_" + op, ("public", "body")) for op in GUARD_OPS]
     for op, sides in pairs:
@@ -359,28 +377,44 @@ def report(args):
       "correctly rounded bits on these arguments." % (
           machine.get("libm", "glibc"), ELEMENTARY_TARGET, ELEMENTARY_GOAL))
     w("")
-    w("| function | C library | arguments | ns/call | libm ns/call | ratio | ≤ %gx (target) | ≤ %gx (goal) | instr "
-      "| libm instr | libm correct |" % (ELEMENTARY_TARGET, ELEMENTARY_GOAL))
-    w("|---|---|---|---:|---:|---:|---|---|---:|---:|---:|")
-    for op, libm_name, mix in ELEMENTARY_OPS:
-        cr = mruns.get("math/%s/cr" % op)
-        lm = mruns.get("math/%s/libm" % op)
-        if not cr or not lm or cr.get("error_occurred") or lm.get("error_occurred"):
-            w("| `%s` | %s | %s | error | | | | | | | |" % (op, libm_name, mix))
-            plot_ok = False
-            continue
-        ns = 1e9 / cr["items_per_second"]
-        lns = 1e9 / lm["items_per_second"]
-        ratio = ns / lns
-        ci = math_instr.get("math/%s/cr" % op)
-        li = math_instr.get("math/%s/libm" % op)
-        agree = lm.get("agree_pct")
-        w("| `%s` | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
-            op.replace("_wide", ""), libm_name, mix, fmt(ns), fmt(lns), fmt(ratio, 3),
-            verdict(ratio, ELEMENTARY_TARGET), verdict(ratio, ELEMENTARY_GOAL),
-            "%.1f" % ci if ci else "–", "%.1f" % li if li else "–",
-            ("%s%%" % fmt(agree, 4)) if agree is not None else "–"))
+    def elementary_table(ops, target, goal):
+        w("| function | C library | arguments | ns/call | libm ns/call | ratio | ≤ %gx (target) | ≤ %gx (goal) "
+          "| instr | libm instr | libm correct |" % (target, goal))
+        w("|---|---|---|---:|---:|---:|---|---|---:|---:|---:|")
+        ok = True
+        for op, libm_name, mix in ops:
+            cr = mruns.get("math/%s/cr" % op)
+            lm = mruns.get("math/%s/libm" % op)
+            name = re.sub(r"_(wide|chain|nofma)", "", op)
+            if not cr or not lm or cr.get("error_occurred") or lm.get("error_occurred"):
+                w("| `%s` | %s | %s | error | | | | | | | |" % (name, libm_name, mix))
+                ok = False
+                continue
+            ns = 1e9 / cr["items_per_second"]
+            lns = 1e9 / lm["items_per_second"]
+            ratio = ns / lns
+            ci = math_instr.get("math/%s/cr" % op)
+            li = math_instr.get("math/%s/libm" % op)
+            agree = lm.get("agree_pct")
+            w("| `%s` | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
+                name, libm_name, mix, fmt(ns), fmt(lns), fmt(ratio, 3),
+                verdict(ratio, target), verdict(ratio, goal),
+                "%.1f" % ci if ci else "–", "%.1f" % li if li else "–",
+                ("%s%%" % fmt(agree, 4)) if agree is not None else "–"))
+        w("")
+        return ok
+
+    if not elementary_table(ELEMENTARY_OPS, ELEMENTARY_TARGET, ELEMENTARY_GOAL):
+        plot_ok = False
+    w("Latency: the same functions with each call's argument waiting for the previous call's result, so that "
+      "calls do not overlap (`*_chain` in bench_math.cpp).")
     w("")
+    elementary_table(ELEMENTARY_LATENCY_OPS, ELEMENTARY_TARGET, ELEMENTARY_GOAL)
+    w("Without FMA: the library's portable path (the one a processor without FMA runs, environment test "
+      "included) against the C library run with its own FMA path turned off (`%s`), in a process of their "
+      "own. Target: at most %gx." % (ELEMENTARY_NOFMA_ENV, ELEMENTARY_TARGET))
+    w("")
+    elementary_table(ELEMENTARY_NOFMA_OPS, ELEMENTARY_TARGET, ELEMENTARY_TARGET)
 
     # ---- geometry before and after ----------------------------------------------
     w("## Geometry operations before and after the switch to `cr_*`")

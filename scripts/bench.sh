@@ -38,6 +38,20 @@ for group in $math_groups; do
     --benchmark_out="$work/math-${group//\//_}.json" --benchmark_out_format=json
 done
 
+# The same functions without FMA: the library's portable path against the C
+# library with its FMA path turned off, in a process of their own (the rows
+# exist only under that setting).
+nofma_env="glibc.cpu.hwcaps=-AVX2,-FMA"
+nofma_groups=$(GLIBC_TUNABLES=$nofma_env "$bin/kalu7_bench_math" --benchmark_list_tests=true |
+  sed -n 's#^\(math/[a-z0-9_]*_nofma\)/.*#\1#p' | uniq)
+for group in $nofma_groups; do
+  echo "== $group ($math_reps repetitions, GLIBC_TUNABLES=$nofma_env)"
+  GLIBC_TUNABLES=$nofma_env "$bin/kalu7_bench_math" --benchmark_filter="^$group/" --benchmark_min_time=0.2 \
+    --benchmark_repetitions=$math_reps --benchmark_report_aggregates_only=true \
+    --benchmark_enable_random_interleaving=true \
+    --benchmark_out="$work/math-${group//\//_}.json" --benchmark_out_format=json
+done
+
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # Instruction counts of one load of each main input, counted only inside the
@@ -62,6 +76,14 @@ done
 : > "$work/callgrind-math.tsv"
 for name in $("$bin/kalu7_bench_math" --benchmark_list_tests=true); do
   valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" --toggle-collect='*time_calls*' \
+    "$bin/kalu7_bench_math" --benchmark_filter="^$name\$" --benchmark_min_time=0.000000001 \
+    > /dev/null 2> "$work/cg.log"
+  count=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/cg.log")
+  echo "$name $count" | tee -a "$work/callgrind-math.tsv"
+done
+for name in $(GLIBC_TUNABLES=$nofma_env "$bin/kalu7_bench_math" --benchmark_list_tests=true | grep '_nofma/'); do
+  GLIBC_TUNABLES=$nofma_env valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" \
+    --toggle-collect='*time_calls*' \
     "$bin/kalu7_bench_math" --benchmark_filter="^$name\$" --benchmark_min_time=0.000000001 \
     > /dev/null 2> "$work/cg.log"
   count=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/cg.log")

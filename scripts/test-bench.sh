@@ -21,7 +21,11 @@ echo "== bench: math"
 "$bin/kalu7_bench_math" --benchmark_min_time=0.01 \
   --benchmark_out="$work/math.json" --benchmark_out_format=json
 
-python3 "$KALU7_ROOT/bench/report.py" --check --loader "$work/loader.json" --math "$work/math.json"
-python3 "$KALU7_ROOT/bench/report.py" --loader "$work/loader.json" --math "$work/math.json" \
+echo "== bench: math without FMA in the C library"
+GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2,-FMA "$bin/kalu7_bench_math" --benchmark_min_time=0.01 \
+  --benchmark_filter=_nofma/ --benchmark_out="$work/math-nofma.json" --benchmark_out_format=json
+
+python3 "$KALU7_ROOT/bench/report.py" --check --loader "$work/loader.json" --math "$work/math.json" "$work/math-nofma.json"
+python3 "$KALU7_ROOT/bench/report.py" --loader "$work/loader.json" --math "$work/math.json" "$work/math-nofma.json" \
   --out "$work/benchmarks.md" --plot-data "$work/plot.dat"
 echo "== bench: all benchmarks ran"

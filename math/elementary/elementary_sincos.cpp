@@ -1,6 +1,6 @@
 // Correctly rounded sine and cosine.
 //
-// Fast path, for every finite x with |x| >= 2^-27:
+// Fast path of the portable functions, for every finite x with |x| >= 2^-27:
 //   1. Reduction: x = k * pi/128 + r with k an integer and |r| <= pi/256 (to
 //      within rounding), r as a double-double rh + rl. Up to |x| < 1600 the
 //      reduction is Cody-Waite with pi/128 in three pieces; beyond, it is
@@ -22,6 +22,9 @@
 // is within about 2^-185 of the exact value, far closer than any double
 // argument's sine or cosine comes to a rounding boundary (the hardest known
 // cases need about 2^-120).
+// Processors with FMA run a fast path of their own instead (see "The FMA
+// path" below), with the same table but plain double arithmetic, and fall to
+// the same second phase and accurate path.
 
 // The error-free transformations are exact only if every product and sum is
 // rounded on its own. The library is built with -ffp-contract=off; these
@@ -481,18 +484,297 @@ KALU7_ELEM_INLINE void sincos_body(double x, double* s, double* c) {
   *c = sincos_fast<F>(r, true, &y) ? y : cos_accurate(x);
 }
 
+// ---------------------------------------------------------------------------
+// The FMA path. The same reduction to k pi/128 + r and the same table as
+// above, but no double-double arithmetic in the common case: the result is
+// the table's A plus B r, rounded once by a fused multiply-add to h, plus e,
+// the rounding error of h (which two more FMAs recover exactly), plus one
+// double u for everything else (the table's low parts, r's low part and the
+// polynomial terms). Every operation that may round is a plain double
+// operation, and every FMA is written out (__builtin_fma); nothing is
+// contracted.
+//
+// The error bounds are proved by the scripts in proofs/ (sin_fma_*), which
+// redo each of the evaluations below operation by operation; the manifest
+// proofs/bounds.txt ties each constant here to what they print:
+//   - the polynomials' approximation errors: Sollya (sin_fma_poly.sollya);
+//   - the reduction's error: Gappa (sin_fma_reduce.g);
+//   - the evaluation from a table row (sin_fma_eval.g), from the rows with
+//     A = 0 (sin_fma_row0.g), and without table (sin_fma_small.g): Gappa,
+//     the rounding tests' own roundings included.
+// A failed rounding test goes to the second phase and the accurate path
+// above, unchanged: about 1 call in 800 for arguments in [-2 pi, 2 pi] or
+// log-uniform in [2^-4, 2^30] (the tests count them).
+
+// sin r = r + r z ps(z) and cos r = 1 + z pc(z), z = r^2, for |r| <= FMA_R
+// (Sollya's fpminimax, relative for the sine, absolute for the cosine).
+constexpr double FS3 = -0x1.5555555555555p-3;
+constexpr double FS5 = 0x1.11111110f33ep-7;
+constexpr double FS7 = -0x1.a0193dbc73c5ap-13;
+constexpr double FC2 = -0x1p-1;
+constexpr double FC4 = 0x1.555555554991ap-5;
+constexpr double FC6 = -0x1.6c165c25a9a0fp-10;
+
+// The bound on |r| that the proofs take (pi/256 = 0x1.921fb54442d18p-7, and
+// the reductions' k can be one off near the midpoints).
+constexpr double FMA_R = 0x1.93p-7;
+static_assert(FMA_R > PIO128.hi / 2, "the range covers |r| <= pi/256");
+
+// pi/128 = CW_P1 + CW_P2 + CW_P3 + O(2^-169): each the double nearest to
+// what the earlier ones leave. With FMA the products k * CW_Pi need no short
+// pieces: each is exact inside its fused operation.
+constexpr double CW_P1 = 0x1.921fb54442d18p-6;
+constexpr double CW_P2 = 0x1.1a62633145c07p-60;
+constexpr double CW_P3 = -0x1.f1976b7ed8fbcp-116;
+
+// Error bounds, each proved by the scripts in proofs/ (bounds.txt names them).
+// The rounding tests' bounds, relative to |ah| (the table's A) from a row
+// with A != 0, else to |h| = |rh| or |x|:
+constexpr double kSinFmaErr = 0x1.7p-64;        // from a table row with A != 0
+constexpr double kSinFmaRow0Err = 0x1.3p-65;    // from a row with A = 0, |rh| >= FMA_R0_MIN
+constexpr double kSinFmaSmallErr = 0x1.9p-67;   // sin x without table, |x| < 2^-7
+// What those proofs take as given about the reduction and the polynomials:
+// |(rh + rl) - (x - k pi/128)| (absolute, and relative where |rh| >=
+// FMA_R0_MIN), |rl|, and the polynomials' approximation errors (relative for
+// the sine, absolute for the cosine). The Payne-Hanek reduction's rh + rl
+// (|x| >= FMA_CW_LIMIT) is far closer, and its rl within half an ulp of rh.
+constexpr double kSinFmaReduceErr = 0x1p-75;
+constexpr double kSinFmaReduceRelErr = 0x1p-92;
+constexpr double FMA_RL_MAX = 0x1.01p-60;
+constexpr double kSinFmaPolySinErr = 0x1.29a4b4p-73;
+constexpr double kSinFmaPolyCosErr = 0x1.378762p-72;
+// (|A| > 2^-6 for every row with A != 0, and an error dr in r moves y by at
+// most |dr|.)
+static_assert(kSinFmaReduceErr * 0x1p7 < 0x1p-4 * kSinFmaErr && kSinFmaReduceRelErr < 0x1p-24 * kSinFmaRow0Err,
+              "the reduction's error is a small part of the evaluation's bounds");
+static_assert(FMA_RL_MAX < 0x1p-59 && kSinFmaPolySinErr < 0x1p-9 * kSinFmaErr && kSinFmaPolyCosErr < 0x1p-8 * kSinFmaErr,
+              "the low part and the polynomials' errors are small parts of the bounds");
+
+// Below this |r|, a row with A = 0 (sin x near a multiple of pi, cos x near
+// an odd multiple of pi/2) goes to the second phase: there the reduction's
+// error is bounded relative to r only for larger r (see reduce_cw_fma).
+constexpr double FMA_R0_MIN = 0x1p-20;
+
+// The FMA path's Cody-Waite reduction serves |x| < FMA_CW_LIMIT, far beyond
+// CW_LIMIT: its products need no short pieces of pi/128. Its error grows
+// with k (see reduce_cw_fma); the bound kSinFmaReduceErr holds up to here.
+constexpr double FMA_CW_LIMIT = 0x1p30;
+constexpr u64 FMA_CW_LIMIT_BITS = __builtin_bit_cast(u64, FMA_CW_LIMIT);
+
+// sin x for 2^-26 <= |x| < SIN_SMALL is x + x z ps(z), without the table.
+constexpr double SIN_SMALL = 0x1p-7;
+constexpr u64 SIN_SMALL_BITS = __builtin_bit_cast(u64, SIN_SMALL);
+
+struct fma_reduced {
+  double rh, rl;  // r ~ rh + rl, within kSinFmaReduceErr
+  unsigned k;     // k mod 256
+};
+
+// x = k pi/128 + r, |x| < FMA_CW_LIMIT (so |k| < 2^35.4). k = round(x 128/pi)
+// from the low bits of the fused rounding sum, then r by three fused steps:
+// r1 = x - k P1 is exact (k = 0 gives x; otherwise |x| > 2^-7 and r1 is a
+// multiple of 2^-59 below 2^-6 in magnitude), r1 - k P2 is rounded to rh, and
+// the error of that rounding is recovered by one more FMA and the last piece
+// added to it. The recovery is exact while r1 - rh is, that is while |r1| is
+// well above |k P2| (below 2^-24.5); otherwise r is tiny and the recovered
+// error is off by at most 2^-53 |r1 - rh|. So r's error is small against any
+// |r| >= FMA_R0_MIN, and below kSinFmaReduceErr absolutely.
+KALU7_ELEM_INLINE fma_reduced reduce_cw_fma(double x) {
+  const double b = __builtin_fma(x, INV_PIO128, 0x1.8p52);
+  const double kd = b - 0x1.8p52;
+  const double r1 = __builtin_fma(-kd, CW_P1, x);
+  const double rh = __builtin_fma(-kd, CW_P2, r1);
+  const double rl = __builtin_fma(-kd, CW_P3, __builtin_fma(-kd, CW_P2, r1 - rh));
+  fma_reduced out;
+  out.rh = rh;
+  out.rl = rl;
+  out.k = static_cast<unsigned>(bits_of(b)) & 0xff;  // k mod 256, as two's complement
+  return out;
+}
+
+// The polynomial parts, shared by the sine and cosine of one r.
+struct fma_polys {
+  double z;       // rh^2, rounded
+  double ps, pc;  // sin r ~ r + r z ps, cos r ~ 1 + z pc
+};
+
+KALU7_ELEM_INLINE fma_polys polys_fma(double rh) {
+  fma_polys p;
+  p.z = rh * rh;
+  p.ps = __builtin_fma(p.z, __builtin_fma(p.z, FS7, FS5), FS3);
+  p.pc = __builtin_fma(p.z, __builtin_fma(p.z, FC6, FC4), FC2);
+  return p;
+}
+
+// y = A cos r + B sin r for the table row {ah, al, bh, bl} and r = rh + rl:
+//   y = A + B rh + [B rl + A (cos r - 1) + B (sin r - r) + A_lo + B_lo rh]
+// h = fl(A + B rh) by one FMA; while |B rh| <= |A|/2 (every row but A = 0,
+// where ah - h = -h) d = ah - h is exact, so e, the error of h, comes out of
+// one more FMA to within 2^-53 of itself, and -d is B rh to within half an
+// ulp of h. The bracket, about 2^-13 |A| + 2^-21 |B| at most, is summed in
+// double by FMAs: its rl term carries the first order of r's low part,
+// rl (B cos r - A sin r) ~ rl (B - A rh), and its polynomial terms are
+// z (A pc - d ps) ~ A (cos r - 1) + B r z ps.
+// The rounding test bounds the error by err |ah| (by err |h| for a row with
+// A = 0): most of the error comes with A, the terms in B being smaller by
+// about |r|, and |ah| needs no wait for h.
+template <bool ROW0>
+KALU7_ELEM_INLINE bool eval_fma(const double* row, double rh, double rl, const fma_polys& p, double* out) {
+  const double ah = row[0], al = row[1], bh = row[2], bl = row[3];
+  const double h = __builtin_fma(bh, rh, ah);
+  const double d = ah - h;
+  const double e = __builtin_fma(bh, rh, d);
+  const double w = __builtin_fma(-ah, rh, bh);
+  double u = __builtin_fma(w, rl, al);
+  u = __builtin_fma(bl, rh, u);
+  const double t = __builtin_fma(-d, p.ps, ah * p.pc);
+  u = __builtin_fma(p.z, t, u);
+  // The rounding test of round_test (elementary_impl.h) on h + (e + u), with
+  // e +- err formed while u is still being computed.
+  const double err = ROW0 ? kSinFmaRow0Err * __builtin_fabs(h) : kSinFmaErr * __builtin_fabs(ah);
+  const double up = h + (u + (e + err));
+  const double down = h + (u + (e - err));
+  if (up != down) return false;
+  *out = up;
+  return true;
+}
+
+// sin x (want_cos = false) or cos x from row k (k + 64) of the table. The
+// rows with A = 0 are those of k = 0 and 128 (their A is +-0 exactly).
+KALU7_ELEM_INLINE bool table_fma(const fma_reduced& r, const fma_polys& p, bool want_cos, double* out) {
+  const unsigned i = (r.k + (want_cos ? 64 : 0)) & 0xff;
+  const double* row = SINCOS_K256[i];
+  if (__builtin_expect((i & 127) == 0, 0)) {
+    if (__builtin_fabs(r.rh) < FMA_R0_MIN) return false;
+    return eval_fma<true>(row, r.rh, r.rl, p, out);
+  }
+  return eval_fma<false>(row, r.rh, r.rl, p, out);
+}
+
+// The second phase and the accurate path of the fast path above, for the
+// arguments whose FMA result fails its test: the double-double reduction
+// again (a few dozen operations, about 1 call in 700) and eval_dd.
+}  // namespace
+#if defined(KALU7_ELEM_COUNT_PHASE2)
+// A test build of these sources only: how many calls of the FMA path fell
+// to the second phase (the test defines the counter).
+extern long fma_phase2_calls;
+#endif
+namespace {
+
+KALU7_ELEM_FMA_TARGET __attribute__((noinline)) double sincos_phase2_fma(double x, bool want_cos) {
+#if defined(KALU7_ELEM_COUNT_PHASE2)
+  ++fma_phase2_calls;
+#endif
+  const fast_reduced r = fabs_(x) < CW_LIMIT ? reduce_cody_waite(x) : reduce_huge<true>(x);
+  const double* t = SINCOS_K256[(r.k + (want_cos ? 64 : 0)) & 0xff];
+  double y;
+  if (!(t[0] == 0 && fabs_(r.rh) < 0x1p-40) && eval_dd(t[0], t[1], t[2], t[3], r.rh, r.rl, &y)) return y;
+  return sincos_accurate(x, want_cos ? 1 : 0);
+}
+
+// The arguments FMA_CW_LIMIT <= |x| < infinity, out of line (the ordinary
+// path then needs no stack frame): the Payne-Hanek reduction above, whose
+// rh + rl is closer than kSinFmaReduceErr (relative and absolute), and the
+// same evaluation.
+KALU7_ELEM_FMA_TARGET __attribute__((noinline)) double sincos_huge_fma(double x, bool want_cos) {
+  const fast_reduced h = reduce_huge<true>(x);
+  fma_reduced r;
+  r.rh = h.rh;
+  r.rl = h.rl;
+  r.k = h.k;
+  double y;
+  if (table_fma(r, polys_fma(r.rh), want_cos, &y)) return y;
+  return sincos_phase2_fma(x, want_cos);
+}
+
+// Both for FMA_CW_LIMIT <= |x| < infinity: one reduction.
+KALU7_ELEM_FMA_TARGET __attribute__((noinline)) void sincos_huge_fma2(double x, double* s, double* c) {
+  const fast_reduced h = reduce_huge<true>(x);
+  fma_reduced r;
+  r.rh = h.rh;
+  r.rl = h.rl;
+  r.k = h.k;
+  const fma_polys p = polys_fma(r.rh);
+  double y;
+  *s = table_fma(r, p, false, &y) ? y : sincos_phase2_fma(x, false);
+  *c = table_fma(r, p, true, &y) ? y : sincos_phase2_fma(x, true);
+}
+
+// sin x without table, 2^-26 <= |x| < SIN_SMALL: x + x z ps(z), the error
+// relative to |x|.
+KALU7_ELEM_INLINE bool sin_small_fma(double x, const fma_polys& p, double* out) {
+  return round_test(x, (x * p.z) * p.ps, kSinFmaSmallErr * __builtin_fabs(x), out);
+}
+
 }  // namespace
 
 double sin_portable(double x) { return sin_body<false>(x); }
 double cos_portable(double x) { return cos_body<false>(x); }
 void sincos_portable(double x, double* s, double* c) { sincos_body<false>(x, s, c); }
-KALU7_ELEM_FMA_TARGET double sin_fma(double x) { return sin_body<true>(x); }
-KALU7_ELEM_FMA_TARGET double cos_fma(double x) { return cos_body<true>(x); }
-KALU7_ELEM_FMA_TARGET void sincos_fma(double x, double* s, double* c) { sincos_body<true>(x, s, c); }
+
+KALU7_ELEM_FMA_TARGET double sin_fma(double x) {
+  const u64 u = bits_of(x) & ~SIGN_BIT;
+  double y;
+  if (u - SIN_SMALL_BITS < FMA_CW_LIMIT_BITS - SIN_SMALL_BITS) {
+    const fma_reduced r = reduce_cw_fma(x);
+    if (table_fma(r, polys_fma(r.rh), false, &y)) return y;
+    return sincos_phase2_fma(x, false);
+  }
+  if (u >= INF_BITS) return nan_result(x);
+  if (u >= FMA_CW_LIMIT_BITS) return sincos_huge_fma(x, false);
+  if (u < SIN_TINY_BITS) return x;
+  const fma_polys p = polys_fma(x);
+  if (sin_small_fma(x, p, &y)) return y;
+  return sincos_phase2_fma(x, false);
+}
+
+KALU7_ELEM_FMA_TARGET double cos_fma(double x) {
+  const u64 u = bits_of(x) & ~SIGN_BIT;
+  double y;
+  if (u - COS_TINY_BITS < FMA_CW_LIMIT_BITS - COS_TINY_BITS) {
+    const fma_reduced r = reduce_cw_fma(x);
+    if (table_fma(r, polys_fma(r.rh), true, &y)) return y;
+    return sincos_phase2_fma(x, true);
+  }
+  if (u >= INF_BITS) return nan_result(x);
+  if (u >= FMA_CW_LIMIT_BITS) return sincos_huge_fma(x, true);
+  return 1.0;
+}
+
+// One reduction and one pair of polynomials for both results.
+KALU7_ELEM_FMA_TARGET void sincos_fma(double x, double* s, double* c) {
+  const u64 u = bits_of(x) & ~SIGN_BIT;
+  if (u - COS_TINY_BITS < FMA_CW_LIMIT_BITS - COS_TINY_BITS) {
+    const fma_reduced r = reduce_cw_fma(x);
+    const fma_polys p = polys_fma(r.rh);
+    double y;
+    if (u >= SIN_SMALL_BITS) {
+      *s = table_fma(r, p, false, &y) ? y : sincos_phase2_fma(x, false);
+    } else if (u >= SIN_TINY_BITS) {
+      // k = 0 and r = x exactly here (rh = x, rl = 0)
+      *s = sin_small_fma(x, p, &y) ? y : sincos_phase2_fma(x, false);
+    } else {
+      *s = x;
+    }
+    *c = table_fma(r, p, true, &y) ? y : sincos_phase2_fma(x, true);
+    return;
+  }
+  if (u >= INF_BITS) {
+    *s = nan_result(x);
+    *c = nan_result(x);
+  } else if (u >= FMA_CW_LIMIT_BITS) {
+    sincos_huge_fma2(x, s, c);
+  } else {
+    *s = x;
+    *c = 1.0;
+  }
+}
 
 // The FMA path where the processor has the instruction, else the portable
-// one. Both are correctly rounded, so they cannot give different results;
-// in fact every intermediate double of the two is the same (see mul_exact).
+// one. Both are correctly rounded, so they cannot give different results,
+// though their fast phases differ (the second phases and the accurate path
+// are the same code; the tests compare the two paths bit for bit).
 // (Inlined into the public functions too, whose fast path is then the
 // environment check and one jump.)
 namespace {

@@ -39,6 +39,12 @@ double atan_portable(double x);
 double atan2_portable(double y, double x);
 double acos_portable(double x);
 
+// Calls of the checked build's FMA sine and cosine that fell to their
+// second phase (counted there).
+long fma_phase2_calls = 0;
+double sin_fma(double x);
+double cos_fma(double x);
+
 // Products of the checked build whose two forms differed.
 long mismatches = 0;
 double first_a = 0, first_b = 0;
@@ -153,6 +159,8 @@ std::vector<double> sine_arguments() {
     v.push_back(with_exponent(g, 10, 1023));                       // huge: Payne-Hanek
     v.push_back(near_multiple(g, PIO2_HI, PIO2_LO, 1e6));          // near k pi/2
     v.push_back(near_multiple(g, PIO2_HI / 64, PIO2_LO / 64, 64 * 1000));  // near table points k pi/128
+    v.push_back(with_exponent(g, 25, 35));  // about the FMA path's Cody-Waite edge, 2^30
+    v.push_back(near_multiple(g, PIO2_HI / 128, PIO2_LO / 128, 0x1p37));  // near k pi/256 up to that edge
   }
   return v;
 }
@@ -281,6 +289,30 @@ TEST(ElementaryPaths, SameBitsForSineAndCosine) {
     }
   }
   EXPECT_TRUE(c.result());
+}
+
+// How often the FMA sine and cosine fall to their second phase, on the
+// benchmarks' arguments (uniform in [-2 pi, 2 pi], and log-uniform
+// magnitudes): the rate follows from the proved error bounds and must stay
+// far below 1% for the path to keep its speed.
+TEST(ElementaryPaths, FmaSineAndCosineRarelyFallBack) {
+  if (!fma_here()) GTEST_SKIP() << "this processor has no FMA";
+  namespace c = kalu7_elem_checked;
+  std::mt19937_64 g(1105);
+  std::uniform_real_distribution<double> turn(-2 * M_PI, 2 * M_PI), e(-4.0, 30.0);
+  constexpr long N = 1000000;
+  for (int mix = 0; mix < 2; ++mix) {
+    c::fma_phase2_calls = 0;
+    double sink = 0;
+    for (long i = 0; i < N; ++i) {
+      const double x = mix == 0 ? turn(g) : std::copysign(std::exp2(e(g)), turn(g));
+      sink += c::sin_fma(x) + c::cos_fma(x);
+    }
+    const double rate = static_cast<double>(c::fma_phase2_calls) / (2.0 * N);
+    std::printf("%s: %.3f%% of %ld sine and cosine calls fell back (%g)\n",
+                mix == 0 ? "uniform in [-2 pi, 2 pi]" : "log-uniform in [2^-4, 2^30]", 100 * rate, 2 * N, sink);
+    EXPECT_LT(rate, 0.004);
+  }
 }
 
 TEST(ElementaryPaths, SameBitsForArcTangentAndArcCosine) {
