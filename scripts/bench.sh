@@ -4,7 +4,7 @@
 # minutes; run it on a machine as quiet as you can get it.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 kalu7_need_base
-kalu7_need libbenchmark-dev libstb-dev libglm-dev gnuplot-nox valgrind python3
+kalu7_need libbenchmark-dev libstb-dev libglm-dev libcglm-dev gnuplot-nox valgrind python3
 
 kalu7_build bench
 
