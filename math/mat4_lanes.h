@@ -37,6 +37,12 @@ struct LanesF {
   KALU7_LANE_OP void store(float *p, V v) { _mm_storeu_ps(p, v); }
   KALU7_LANE_OP V zero() { return _mm_setzero_ps(); }
   KALU7_LANE_OP V splat(float x) { return _mm_set1_ps(x); }
+  // Element K of a row, in every lane: from the row already in a register
+  // (one shuffle; pshufd copies as it shuffles).
+  template <int K>
+  KALU7_LANE_OP V splat_element(const float *, V row) {
+    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(row), _MM_SHUFFLE(K, K, K, K)));
+  }
   KALU7_LANE_OP V add(V a, V b) { return _mm_add_ps(a, b); }
   KALU7_LANE_OP V sub(V a, V b) { return _mm_sub_ps(a, b); }
   KALU7_LANE_OP V mul(V a, V b) { return _mm_mul_ps(a, b); }
@@ -83,6 +89,11 @@ struct LanesD2 {
   }
   KALU7_LANE_OP V zero() { return {_mm_setzero_pd(), _mm_setzero_pd()}; }
   KALU7_LANE_OP V splat(double x) { return {_mm_set1_pd(x), _mm_set1_pd(x)}; }
+  template <int K>
+  KALU7_LANE_OP V splat_element(const double *row, V) {
+    const __m128d x = _mm_load1_pd(row + K);
+    return {x, x};
+  }
   KALU7_LANE_OP V add(V a, V b) { return {_mm_add_pd(a.lo, b.lo), _mm_add_pd(a.hi, b.hi)}; }
   KALU7_LANE_OP V sub(V a, V b) { return {_mm_sub_pd(a.lo, b.lo), _mm_sub_pd(a.hi, b.hi)}; }
   KALU7_LANE_OP V mul(V a, V b) { return {_mm_mul_pd(a.lo, b.lo), _mm_mul_pd(a.hi, b.hi)}; }
@@ -122,6 +133,10 @@ struct LanesD4 {
   KALU7_LANE_OP void store(double *p, V v) { _mm256_storeu_pd(p, v); }
   KALU7_LANE_OP V zero() { return _mm256_setzero_pd(); }
   KALU7_LANE_OP V splat(double x) { return _mm256_set1_pd(x); }
+  template <int K>
+  KALU7_LANE_OP V splat_element(const double *row, V) {
+    return _mm256_broadcast_sd(row + K);
+  }
   KALU7_LANE_OP V add(V a, V b) { return _mm256_add_pd(a, b); }
   KALU7_LANE_OP V sub(V a, V b) { return _mm256_sub_pd(a, b); }
   KALU7_LANE_OP V mul(V a, V b) { return _mm256_mul_pd(a, b); }

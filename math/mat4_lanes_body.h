@@ -9,23 +9,26 @@
 // a[i][2]*B2) + a[i][3]*B3) with Bk row k of b: lane j is the portable
 // body's sum for element (i, j), from +0 over increasing k. Every row of a
 // and b is read before out is written, so out may be a or b.
+// The row of a is passed both in memory and loaded: each lane type takes its
+// broadcasts from where they are cheapest.
 template <typename L>
-KALU7_LANES_FN typename L::V product_row(const typename L::T *ai, typename L::V b0, typename L::V b1,
-                                         typename L::V b2, typename L::V b3) {
-  typename L::V r = L::add(L::zero(), L::mul(L::splat(ai[0]), b0));
-  r = L::add(r, L::mul(L::splat(ai[1]), b1));
-  r = L::add(r, L::mul(L::splat(ai[2]), b2));
-  r = L::add(r, L::mul(L::splat(ai[3]), b3));
+KALU7_LANES_FN typename L::V product_row(const typename L::T *ai, typename L::V row, typename L::V b0,
+                                         typename L::V b1, typename L::V b2, typename L::V b3) {
+  typename L::V r = L::add(L::zero(), L::mul(L::template splat_element<0>(ai, row), b0));
+  r = L::add(r, L::mul(L::template splat_element<1>(ai, row), b1));
+  r = L::add(r, L::mul(L::template splat_element<2>(ai, row), b2));
+  r = L::add(r, L::mul(L::template splat_element<3>(ai, row), b3));
   return r;
 }
 
 template <typename L>
 KALU7_LANES_FN void product(const typename L::T *a, const typename L::T *b, typename L::T *out) {
   const typename L::V b0 = L::load(b), b1 = L::load(b + 4), b2 = L::load(b + 8), b3 = L::load(b + 12);
-  const typename L::V r0 = product_row<L>(a, b0, b1, b2, b3);
-  const typename L::V r1 = product_row<L>(a + 4, b0, b1, b2, b3);
-  const typename L::V r2 = product_row<L>(a + 8, b0, b1, b2, b3);
-  const typename L::V r3 = product_row<L>(a + 12, b0, b1, b2, b3);
+  const typename L::V a0 = L::load(a), a1 = L::load(a + 4), a2 = L::load(a + 8), a3 = L::load(a + 12);
+  const typename L::V r0 = product_row<L>(a, a0, b0, b1, b2, b3);
+  const typename L::V r1 = product_row<L>(a + 4, a1, b0, b1, b2, b3);
+  const typename L::V r2 = product_row<L>(a + 8, a2, b0, b1, b2, b3);
+  const typename L::V r3 = product_row<L>(a + 12, a3, b0, b1, b2, b3);
   L::store(out, r0);
   L::store(out + 4, r1);
   L::store(out + 8, r2);

@@ -12,8 +12,9 @@
  *
  *   SSE2 (every x86-64):  floats four to a register, doubles two to one
  *   AVX  (chosen per call where the processor has it): doubles four to a
- *                          register; not on Windows, where GCC does not
- *                          align the 32-byte spills of its stack frames
+ *                          register, and the float product two rows to one;
+ *                          not on Windows, where GCC does not align the
+ *                          32-byte spills of its stack frames
  *
  * KALU7_MATH_NO_SIMD builds the portable bodies only, on x86-64 too.
  * The tests call every path below directly and compare it with the portable
@@ -80,6 +81,7 @@ inline bool mat4_avx_available() {
 
 #if KALU7_MAT4_AVX
 // Only where mat4_avx_available().
+void mat4f_mul_avx(const mat4f *a, const mat4f *b, mat4f *out);
 void mat4d_mul_avx(const mat4d *a, const mat4d *b, mat4d *out);
 double mat4d_determinant_avx(const mat4d *m);
 void mat4d_adjugate_avx(const mat4d *src, mat4d *dst);

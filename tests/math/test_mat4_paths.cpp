@@ -66,7 +66,7 @@ T from_raw(typename Bits<T>::U u) {
 }
 
 // The operations of one precision, each as the portable body, and as each
-// packed path this build and processor have.
+// packed path this build and processor have (null where a path lacks one).
 template <typename M>
 struct Ops {
   using T = std::remove_reference_t<decltype(std::declval<M>().m[0])>;
@@ -86,6 +86,9 @@ std::vector<Ops<mat4f>> packed_paths<mat4f>() {
 #if KALU7_MAT4_SSE2
   v.push_back({"sse2", km::mat4f_mul_sse2, km::mat4f_determinant_sse2, km::mat4f_adjugate_sse2,
                km::mat4f_invert_sse2});
+#endif
+#if KALU7_MAT4_AVX
+  if (km::mat4_avx_available()) v.push_back({"avx", km::mat4f_mul_avx, nullptr, nullptr, nullptr});
 #endif
   if (!v.empty()) v.push_back({"public", mat4f_mul, mat4f_determinant, mat4f_adjugate, mat4f_invert});
   return v;
@@ -259,6 +262,7 @@ TYPED_TEST(Mat4Paths, PackedPathsGiveThePortableBits) {
         path.mul(&a, &b, &r);
         for (int j = 0; j < 16; ++j) cmp(e.m[j], r.m[j], "mul", path.name, i);
 
+        if (!path.det) continue;
         cmp(ref.det(&a), path.det(&a), "determinant", path.name, i);
 
         ref.adj(&a, &e);
@@ -285,8 +289,10 @@ TYPED_TEST(Mat4Paths, PackedPathsGiveThePortableBits) {
                   path.name.c_str(), k.name, cmp.values, cmp.nan_choices);
     }
     // The inputs reach both sides of the threshold.
-    EXPECT_GT(refused, 1000) << path.name;
-    EXPECT_GT(inverted, 1000) << path.name;
+    if (path.inv) {
+      EXPECT_GT(refused, 1000) << path.name;
+      EXPECT_GT(inverted, 1000) << path.name;
+    }
   }
 }
 
@@ -317,6 +323,7 @@ TYPED_TEST(Mat4Paths, AliasedOutputs) {
       r = a;
       path.mul(&r, &r, &r);  // out == a == b
       for (int j = 0; j < 16; ++j) cmp(e.m[j], r.m[j], "mul out=a=b", path.name, i);
+      if (!path.adj) continue;
       ref.adj(&a, &e);
       r = a;
       path.adj(&r, &r);
@@ -344,6 +351,7 @@ TYPED_TEST(Mat4Paths, KnownResults) {
   const T z = 0;
   for (const auto &path : paths) {
     SCOPED_TRACE(path.name);
+    if (!path.inv) continue;
     EXPECT_BITS_EQ(T(1), path.det(&m));
     // det 1 and small integers: the inverse is exact, and so is m times it.
     M inv, back;
