@@ -7,8 +7,11 @@
  * own: a packed SSE multiply, add or subtract rounds every lane as the
  * scalar instruction would, so the lanes give the portable body's bits.
  * Nothing here fuses, estimates a reciprocal or reassociates; shuffles only
- * move values. Where two NaNs meet, x86 returns the first operand's, so
- * every operation keeps the portable body's operand order.
+ * move values. Every operation is written with the portable body's operand
+ * order. Only where two NaNs meet can the result differ, in which NaN comes
+ * out: x86 returns the first operand's, and the compilers treat sums and
+ * products (packed or not) as commutative and swap operands in either body,
+ * as they already did between builds of the portable body.
  *
  *   SSE2 (every x86-64):  floats four to a register, doubles two to one
  *   AVX  (chosen per call where the processor has it): doubles four to a

@@ -73,7 +73,7 @@ done
   echo "cpu=$(lscpu | sed -n 's/^Model name: *//p' | head -n 1)"
   echo "cores=$(nproc)"
   echo "compiler=$(c++ --version | head -n 1)"
-  echo "libraries=giflib $(dpkg-query -W -f='${Version}' libgif-dev), stb $(dpkg-query -W -f='${Version}' libstb-dev), GLM $(dpkg-query -W -f='${Version}' libglm-dev), Google Benchmark $(dpkg-query -W -f='${Version}' libbenchmark-dev)"
+  echo "libraries=giflib $(dpkg-query -W -f='${Version}' libgif-dev), stb $(dpkg-query -W -f='${Version}' libstb-dev), GLM $(dpkg-query -W -f='${Version}' libglm-dev), cglm $(dpkg-query -W -f='${Version}' libcglm-dev), Google Benchmark $(dpkg-query -W -f='${Version}' libbenchmark-dev)"
   echo "libm=glibc $(dpkg-query -W -f='${Version}' libc6)"
   echo "load_before=$load_before"
   echo "load_after=$load_after"
