@@ -25,6 +25,8 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "bits.h"
 #include "mat4_simd.h"
@@ -230,8 +232,15 @@ void fill_sentinel(T (&m)[16], std::uint64_t salt) {
 template <typename M>
 class Mat4Paths : public ::testing::Test {};
 
+struct MatrixNames {
+  template <typename M>
+  static std::string GetName(int) {
+    return std::is_same<M, mat4f>::value ? "mat4f" : "mat4d";
+  }
+};
+
 using Types = ::testing::Types<mat4f, mat4d>;
-TYPED_TEST_SUITE(Mat4Paths, Types);
+TYPED_TEST_SUITE(Mat4Paths, Types, MatrixNames);
 
 TYPED_TEST(Mat4Paths, PackedPathsGiveThePortableBits) {
   using M = TypeParam;
