@@ -90,8 +90,9 @@ struct LanesD2 {
   KALU7_LANE_OP V zero() { return {_mm_setzero_pd(), _mm_setzero_pd()}; }
   KALU7_LANE_OP V splat(double x) { return {_mm_set1_pd(x), _mm_set1_pd(x)}; }
   template <int K>
-  KALU7_LANE_OP V splat_element(const double *row, V) {
-    const __m128d x = _mm_load1_pd(row + K);
+  KALU7_LANE_OP V splat_element(const double *, V row) {
+    const __m128d half = K < 2 ? row.lo : row.hi;
+    const __m128d x = K % 2 ? _mm_unpackhi_pd(half, half) : _mm_unpacklo_pd(half, half);
     return {x, x};
   }
   KALU7_LANE_OP V add(V a, V b) { return {_mm_add_pd(a.lo, b.lo), _mm_add_pd(a.hi, b.hi)}; }

@@ -7,32 +7,31 @@
 
 // out = a*b. Row i of the product is ((((0 + a[i][0]*B0) + a[i][1]*B1) +
 // a[i][2]*B2) + a[i][3]*B3) with Bk row k of b: lane j is the portable
-// body's sum for element (i, j), from +0 over increasing k. Every row of a
-// and b is read before out is written, so out may be a or b.
-// The row of a is passed both in memory and loaded: each lane type takes its
-// broadcasts from where they are cheapest.
+// body's sum for element (i, j), from +0 over increasing k.
+//
+// out may be a or b. All of b is loaded first; then each row of the product
+// is formed from the same row of a and stored before the next row of a is
+// read, which is safe when out is a (row i of out replaces row i of a after
+// its last use) and keeps few registers live: read all at once, the double
+// rows spill.
 template <typename L>
-KALU7_LANES_FN typename L::V product_row(const typename L::T *ai, typename L::V row, typename L::V b0,
-                                         typename L::V b1, typename L::V b2, typename L::V b3) {
+KALU7_LANES_FN void product_row(const typename L::T *ai, typename L::V b0, typename L::V b1, typename L::V b2,
+                                typename L::V b3, typename L::T *out_i) {
+  const typename L::V row = L::load(ai);  // each lane type takes its broadcasts from where they are cheapest
   typename L::V r = L::add(L::zero(), L::mul(L::template splat_element<0>(ai, row), b0));
   r = L::add(r, L::mul(L::template splat_element<1>(ai, row), b1));
   r = L::add(r, L::mul(L::template splat_element<2>(ai, row), b2));
   r = L::add(r, L::mul(L::template splat_element<3>(ai, row), b3));
-  return r;
+  L::store(out_i, r);
 }
 
 template <typename L>
 KALU7_LANES_FN void product(const typename L::T *a, const typename L::T *b, typename L::T *out) {
   const typename L::V b0 = L::load(b), b1 = L::load(b + 4), b2 = L::load(b + 8), b3 = L::load(b + 12);
-  const typename L::V a0 = L::load(a), a1 = L::load(a + 4), a2 = L::load(a + 8), a3 = L::load(a + 12);
-  const typename L::V r0 = product_row<L>(a, a0, b0, b1, b2, b3);
-  const typename L::V r1 = product_row<L>(a + 4, a1, b0, b1, b2, b3);
-  const typename L::V r2 = product_row<L>(a + 8, a2, b0, b1, b2, b3);
-  const typename L::V r3 = product_row<L>(a + 12, a3, b0, b1, b2, b3);
-  L::store(out, r0);
-  L::store(out + 4, r1);
-  L::store(out + 8, r2);
-  L::store(out + 12, r3);
+  product_row<L>(a, b0, b1, b2, b3, out);
+  product_row<L>(a + 4, b0, b1, b2, b3, out + 4);
+  product_row<L>(a + 8, b0, b1, b2, b3, out + 8);
+  product_row<L>(a + 12, b0, b1, b2, b3, out + 12);
 }
 
 // The rows of a matrix rearranged for the minors: for row r,
