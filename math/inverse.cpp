@@ -8,6 +8,7 @@
 #include "mat4_lanes.h"
 #endif
 
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -164,8 +165,12 @@ template <typename T>
 bool refused(T det) {
   // The float determinant is widened before its magnitude is taken, and the
   // test is in double. A NaN is not less than the threshold: not refused.
-  double mag = static_cast<double>(det);
-  if (mag < 0) mag = -mag;
+  // The magnitude by clearing the sign bit, not by comparing with 0: no
+  // branch on the determinant's sign, which random matrices make
+  // unpredictable. The decision is the same, since the two magnitudes
+  // differ only for a NaN (never less than the threshold) and for -0
+  // (always less).
+  const double mag = std::fabs(static_cast<double>(det));
   return mag < Kind<T>::threshold;
 }
 
