@@ -366,7 +366,8 @@ def report(args):
     w("## 4x4 products and inverses: packed paths")
     w("")
     w("On x86-64 the 4x4 products, determinants, adjugates and inverses run in SSE2 lanes, and where the "
-      "processor has AVX, doubles four to a register and the float product two rows to one; each lane does the portable code's operations in its order, "
+      "processor has AVX, doubles four to a register, the float product two rows to one and the float "
+      "inverse in AVX's three-operand encoding; each lane does the portable code's operations in its order, "
       "so the bits are the portable code's (the tests compare them). *public* is the function as callers "
       "see it, *body* the same path without the floating-point environment test (one MXCSR read per call, "
       "see the last table); GLM is its scalar code, cglm its SSE2 functions on the same bytes (floats only), "

@@ -224,6 +224,17 @@ void mat4d_invert_sse2(const mat4d *src, mat4d *dst) {
 #endif
 
 #if KALU7_MAT4_AVX
+// Floats keep the SSE2 lanes; with AVX's three-operand encoding they need
+// no register copies and no spills.
+[[gnu::target("avx")]] float mat4f_determinant_avx(const mat4f *m) {
+  return lanes_avx::determinant<LanesF>(m->m);
+}
+[[gnu::target("avx")]] void mat4f_adjugate_avx(const mat4f *src, mat4f *dst) {
+  lanes_avx::adjugate<LanesF>(src->m, dst->m);
+}
+[[gnu::target("avx")]] void mat4f_invert_avx(const mat4f *src, mat4f *dst) {
+  lanes_avx::invert<LanesF, refused<float>>(src->m, dst->m);
+}
 [[gnu::target("avx")]] double mat4d_determinant_avx(const mat4d *m) {
   return lanes_avx::determinant<LanesD4>(m->m);
 }
@@ -236,6 +247,9 @@ void mat4d_invert_sse2(const mat4d *src, mat4d *dst) {
 #endif
 
 float mat4f_determinant_body(const mat4f *m) {
+#if KALU7_MAT4_AVX
+  if (mat4_avx_available()) return mat4f_determinant_avx(m);
+#endif
 #if KALU7_MAT4_SSE2
   return lanes_sse2::determinant<LanesF>(m->m);
 #else
@@ -255,6 +269,9 @@ double mat4d_determinant_body(const mat4d *m) {
 }
 
 void mat4f_adjugate_body(const mat4f *src, mat4f *dst) {
+#if KALU7_MAT4_AVX
+  if (mat4_avx_available()) return mat4f_adjugate_avx(src, dst);
+#endif
 #if KALU7_MAT4_SSE2
   lanes_sse2::adjugate<LanesF>(src->m, dst->m);
 #else
@@ -274,6 +291,9 @@ void mat4d_adjugate_body(const mat4d *src, mat4d *dst) {
 }
 
 void mat4f_invert_body(const mat4f *src, mat4f *dst) {
+#if KALU7_MAT4_AVX
+  if (mat4_avx_available()) return mat4f_invert_avx(src, dst);
+#endif
 #if KALU7_MAT4_SSE2
   lanes_sse2::invert<LanesF, refused<float>>(src->m, dst->m);
 #else

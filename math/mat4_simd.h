@@ -85,6 +85,9 @@ inline bool mat4_avx_available() {
 #if KALU7_MAT4_AVX
 // Only where mat4_avx_available().
 void mat4f_mul_avx(const mat4f *a, const mat4f *b, mat4f *out);
+float mat4f_determinant_avx(const mat4f *m);
+void mat4f_adjugate_avx(const mat4f *src, mat4f *dst);
+void mat4f_invert_avx(const mat4f *src, mat4f *dst);
 void mat4d_mul_avx(const mat4d *a, const mat4d *b, mat4d *out);
 double mat4d_determinant_avx(const mat4d *m);
 void mat4d_adjugate_avx(const mat4d *src, mat4d *dst);

@@ -90,7 +90,7 @@ std::vector<Ops<mat4f>> packed_paths<mat4f>() {
                km::mat4f_invert_sse2});
 #endif
 #if KALU7_MAT4_AVX
-  if (km::mat4_avx_available()) v.push_back({"avx", km::mat4f_mul_avx, nullptr, nullptr, nullptr});
+  if (km::mat4_avx_available()) v.push_back({"avx", km::mat4f_mul_avx, km::mat4f_determinant_avx, km::mat4f_adjugate_avx, km::mat4f_invert_avx});
 #endif
   if (!v.empty()) v.push_back({"public", mat4f_mul, mat4f_determinant, mat4f_adjugate, mat4f_invert});
   return v;
