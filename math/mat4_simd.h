@@ -15,9 +15,11 @@
  *
  *   SSE2 (every x86-64):  floats four to a register, doubles two to one
  *   AVX  (chosen per call where the processor has it): doubles four to a
- *                          register, and the float product two rows to one;
- *                          not on Windows, where GCC does not align the
- *                          32-byte spills of its stack frames
+ *                          register, the float product two rows to one, the
+ *                          other float operations in the SSE2 lanes with
+ *                          AVX's three-operand encoding (no copies, no
+ *                          spills); not on Windows, where GCC does not
+ *                          align the 32-byte spills of its stack frames
  *
  * KALU7_MATH_NO_SIMD builds the portable bodies only, on x86-64 too.
  * The tests call every path below directly and compare it with the portable
