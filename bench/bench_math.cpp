@@ -24,6 +24,10 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/gtx/euler_angles.hpp>
 
+// cglm's SSE2 4x4 product and inverse, for the packed paths' comparison
+// (column-major float matrices, like GLM's).
+#include <cglm/cglm.h>
+
 #include <kalu7/math/channel.h>
 #include <kalu7/math/elementary.h>
 #include <kalu7/math/euler.h>
@@ -36,6 +40,7 @@
 // measure the cost of the environment test on their own.
 #include "elementary_paths.h"
 #include "fp_env.h"
+#include "mat4_simd.h"
 #include "unguarded.h"
 
 namespace {
@@ -241,6 +246,48 @@ void mat4d_mul_glm(benchmark::State &state) {
   ag.report(state);
 }
 
+// The 4x4 products and inverses also run their bodies without the
+// environment test ("body"), and cglm's SSE2 code on the same bytes
+// ("cglm", floats only: cglm has no doubles). cglm sums the products of the
+// product in another order and inverts with its own cofactor grouping, so
+// its bits differ too.
+struct alignas(16) CglmMat {
+  mat4 m;
+};
+
+std::vector<CglmMat> cglm_of(const std::vector<mat4f> &v) {
+  std::vector<CglmMat> r(v.size());
+  for (size_t i = 0; i < v.size(); ++i) std::memcpy(r[i].m, v[i].m, sizeof v[i].m);
+  return r;
+}
+
+void mat4f_mul_body(benchmark::State &state) {
+  const Inputs &in = inputs();
+  auto &out = scratch<mat4f>();
+  time_calls(state, [&](size_t i) { kalu7_math::mat4f_mul_body(&in.m4f_a[i], &in.m4f_b[i], &out[i]); });
+  benchmark::DoNotOptimize(out.data());
+}
+void mat4d_mul_body(benchmark::State &state) {
+  const Inputs &in = inputs();
+  auto &out = scratch<mat4d>();
+  time_calls(state, [&](size_t i) { kalu7_math::mat4d_mul_body(&in.m4d_a[i], &in.m4d_b[i], &out[i]); });
+  benchmark::DoNotOptimize(out.data());
+}
+void mat4f_mul_cglm(benchmark::State &state) {
+  const Inputs &in = inputs();
+  std::vector<CglmMat> a = cglm_of(in.m4f_a), b = cglm_of(in.m4f_b);
+  auto &out = scratch<CglmMat>();
+  time_calls(state, [&](size_t i) { glm_mat4_mul_sse2(b[i].m, a[i].m, out[i].m); });
+  benchmark::DoNotOptimize(out.data());
+  Agreement ag;
+  for (size_t i = 0; i < kCount; ++i) {
+    mat4f ours;
+    mat4f_mul(&in.m4f_a[i], &in.m4f_b[i], &ours);
+    for (int k = 0; k < 16; ++k) ag.add(ours.m[k], out[i].m[k / 4][k % 4]);
+  }
+  ag.report(state);
+}
+
 // The inverse of the transpose is the transpose of the inverse, so the
 // bytes match again. GLM groups its cofactor sums differently and
 // multiplies by a reciprocal taken from a dot product, so the last bits
@@ -263,6 +310,26 @@ void invert_glm(benchmark::State &state, const std::vector<M> &src, Invert inver
     M ours;
     invert(&src[i], &ours);
     for (int k = 0; k < 16; ++k) ag.add(ours.m[k], glm::value_ptr(out[i])[k]);
+  }
+  ag.report(state);
+}
+void mat4f_invert_body(benchmark::State &s) {
+  invert_ours<mat4f, glm::mat4>(s, inputs().m4f_a, kalu7_math::mat4f_invert_body);
+}
+void mat4d_invert_body(benchmark::State &s) {
+  invert_ours<mat4d, glm::dmat4>(s, inputs().m4d_a, kalu7_math::mat4d_invert_body);
+}
+void mat4f_invert_cglm(benchmark::State &state) {
+  const std::vector<mat4f> &src = inputs().m4f_a;
+  std::vector<CglmMat> g = cglm_of(src);
+  auto &out = scratch<CglmMat>();
+  time_calls(state, [&](size_t i) { glm_mat4_inv_sse2(g[i].m, out[i].m); });
+  benchmark::DoNotOptimize(out.data());
+  Agreement ag;
+  for (size_t i = 0; i < kCount; ++i) {
+    mat4f ours;
+    mat4f_invert(&src[i], &ours);
+    for (int k = 0; k < 16; ++k) ag.add(ours.m[k], out[i].m[k / 4][k % 4]);
   }
   ag.report(state);
 }
@@ -756,10 +823,18 @@ KALU7_ELEMENTARY(kalu7_cr_acos);
   BENCHMARK(op##_ours)->Name("math/" #op "/kalu7"); \
   BENCHMARK(op##_glm)->Name("math/" #op "/glm")
 
-KALU7_PAIR(mat4f_mul);
-KALU7_PAIR(mat4d_mul);
-KALU7_PAIR(mat4f_invert);
-KALU7_PAIR(mat4d_invert);
+// The 4x4 products and inverses: the public function, its body alone, GLM,
+// and cglm's SSE2 where it has the operation, in one group.
+#define KALU7_MAT4(op)              \
+  KALU7_PAIR(op);                   \
+  BENCHMARK(op##_body)->Name("math/" #op "/body")
+
+KALU7_MAT4(mat4f_mul);
+BENCHMARK(mat4f_mul_cglm)->Name("math/mat4f_mul/cglm");
+KALU7_MAT4(mat4d_mul);
+KALU7_MAT4(mat4f_invert);
+BENCHMARK(mat4f_invert_cglm)->Name("math/mat4f_invert/cglm");
+KALU7_MAT4(mat4d_invert);
 KALU7_PAIR(mat3f_determinant);
 KALU7_PAIR(quatf_mul);
 KALU7_PAIR(quatf_to_mat3f);

@@ -71,6 +71,13 @@ GUARD_OPS = ["mat4f_mul", "quatf_mul", "euler_to_mat4f", "kalu7_cr_sin"]
 GUARD_BAR = 1.05
 GUARD_GOAL = 1.0
 
+# The 4x4 products and inverses on x86-64's packed paths: the public
+# function and its body alone against GLM's scalar code, with cglm's SSE2
+# code (floats only) in the same run. Goal: the public function's time over
+# GLM's at most this.
+MAT4_GOALS = {"mat4f_mul": 0.7, "mat4d_mul": None, "mat4f_invert": 0.55, "mat4d_invert": None}
+MAT4_CGLM = {"mat4f_mul": "`glm_mat4_mul_sse2`", "mat4f_invert": "`glm_mat4_inv_sse2`"}
+
 MATH_OPS = [
     ("mat4f_mul", "`b * a` (`mat4`)",
      "same products, same order; only a sum of -0 terms could differ (+0 here: the library sums from +0)"),
@@ -107,6 +114,10 @@ CHANGES_NOTE = """What was tuned to reach these targets, without changing what a
   faster.
 - `mat4f_mul`, `mat4d_mul`: the sums of one row are carried side by side, still from +0 over increasing k,
   which lets the compiler use vector instructions.
+- The 4x4 products, determinants, adjugates and inverses on x86-64: packed SSE2 (AVX where the processor
+  has it, chosen per call), each lane one element's operations in the portable code's order; the minors
+  lane by lane from six vectors of 2x2 determinants, the signs and the transposition by bit operations
+  and shuffles. The portable code stays for other processors.
 - `quatf_mul`: on x86-64 the sixteen products and twelve sums are formed in SSE2 packed single precision,
   which rounds exactly as the scalar code (kept for other targets).
 
@@ -179,6 +190,7 @@ def check(args):
                                             (ELEMENTARY_NOFMA_OPS, ("cr", "libm")))
              for op, _, _ in ops]
     pairs += [("guard_" + op, ("public", "body")) for op in GUARD_OPS]
+    pairs += [(op, ("body", "cglm") if op in MAT4_CGLM else ("body",)) for op in MAT4_GOALS]
     for op, sides in pairs:
         for side in sides:
             r = mruns.get("math/%s/%s" % (op, side))
@@ -366,6 +378,43 @@ def report(args):
             op, glm_name, fmt(ns), fmt(gns), fmt(ratio, 3), ("≤ %.1f" % target) if target else "",
             verdict(ratio, target) if target else "", "%.1f" % oi if oi else "–", "%.1f" % gi if gi else "–",
             fmt(agree, 4), fmt(theirs.get("max_ulp"), 3), "agree" if agree == 100 else why))
+    w("")
+
+    # ---- the 4x4 packed paths ----------------------------------------------------
+    w("## 4x4 products and inverses: packed paths")
+    w("")
+    w("On x86-64 the 4x4 products, determinants, adjugates and inverses run in SSE2 lanes, and where the "
+      "processor has AVX, doubles four to a register, the float product two rows to one and the float "
+      "inverse in AVX's three-operand encoding; each lane does the portable code's operations in its order, "
+      "so the bits are the portable code's (the tests compare them). *public* is the function as callers "
+      "see it, *body* the same path without the floating-point environment test (one MXCSR read per call, "
+      "see the last table); GLM is its scalar code, cglm its SSE2 functions on the same bytes (floats only), "
+      "all in one run, medians of CPU time. Goal: the public function at most the given share of GLM's time.")
+    w("")
+    w("| operation | ns public | ns body | ns GLM | ns cglm | public/GLM | body/GLM | cglm/GLM | goal | met "
+      "| instr public | instr body | instr GLM | instr cglm |")
+    w("|---|---:|---:|---:|---:|---:|---:|---:|---:|---|---:|---:|---:|---:|")
+
+    def per_call(name):
+        r = mruns.get(name)
+        if not r or r.get("error_occurred"):
+            return None
+        return 1e9 / r["items_per_second"]
+
+    for op, goal in MAT4_GOALS.items():
+        names = {side: "math/%s/%s" % (op, side) for side in ("kalu7", "body", "glm", "cglm")}
+        ns = {side: per_call(n) for side, n in names.items()}
+        ins = {side: math_instr.get(n) for side, n in names.items()}
+        g = ns["glm"]
+
+        def ratio(x):
+            return x / g if x is not None and g else None
+
+        w("| `%s` | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
+            op, fmt(ns["kalu7"]), fmt(ns["body"]), fmt(g), fmt(ns["cglm"]), fmt(ratio(ns["kalu7"]), 3),
+            fmt(ratio(ns["body"]), 3), fmt(ratio(ns["cglm"]), 3), ("≤ %g" % goal) if goal else "",
+            verdict(ratio(ns["kalu7"]), goal) if goal else "",
+            *["%.1f" % ins[side] if ins[side] else "–" for side in ("kalu7", "body", "glm", "cglm")]))
     w("")
 
     # ---- elementary functions ---------------------------------------------------

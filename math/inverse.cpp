@@ -3,7 +3,12 @@
 #include <kalu7/math/inverse.h>
 
 #include "fp_env.h"
+#include "mat4_simd.h"
+#if KALU7_MAT4_SSE2
+#include "mat4_lanes.h"
+#endif
 
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -160,8 +165,12 @@ template <typename T>
 bool refused(T det) {
   // The float determinant is widened before its magnitude is taken, and the
   // test is in double. A NaN is not less than the threshold: not refused.
-  double mag = static_cast<double>(det);
-  if (mag < 0) mag = -mag;
+  // The magnitude by clearing the sign bit, not by comparing with 0: no
+  // branch on the determinant's sign, which random matrices make
+  // unpredictable. The decision is the same, since the two magnitudes
+  // differ only for a NaN (never less than the threshold) and for -0
+  // (always less).
+  const double mag = std::fabs(static_cast<double>(det));
   return mag < Kind<T>::threshold;
 }
 
@@ -189,6 +198,122 @@ void invert4(const M4 *src, M4 *dst) {
 
 }  // namespace
 
+// The 4x4 determinants, adjugates and inverses: the portable bodies above,
+// the x86-64 paths that give their bits (mat4_simd.h), and the choice
+// between them that the public functions run.
+namespace kalu7_math {
+
+float mat4f_determinant_scalar(const mat4f *m) { return det4<float>(m); }
+double mat4d_determinant_scalar(const mat4d *m) { return det4<double>(m); }
+void mat4f_adjugate_scalar(const mat4f *src, mat4f *dst) { adj4<float>(src, dst); }
+void mat4d_adjugate_scalar(const mat4d *src, mat4d *dst) { adj4<double>(src, dst); }
+void mat4f_invert_scalar(const mat4f *src, mat4f *dst) { invert4<float>(src, dst); }
+void mat4d_invert_scalar(const mat4d *src, mat4d *dst) { invert4<double>(src, dst); }
+
+#if KALU7_MAT4_SSE2
+float mat4f_determinant_sse2(const mat4f *m) { return lanes_sse2::determinant<LanesF>(m->m); }
+double mat4d_determinant_sse2(const mat4d *m) { return lanes_sse2::determinant<LanesD2>(m->m); }
+void mat4f_adjugate_sse2(const mat4f *src, mat4f *dst) { lanes_sse2::adjugate<LanesF>(src->m, dst->m); }
+void mat4d_adjugate_sse2(const mat4d *src, mat4d *dst) { lanes_sse2::adjugate<LanesD2>(src->m, dst->m); }
+void mat4f_invert_sse2(const mat4f *src, mat4f *dst) {
+  lanes_sse2::invert<LanesF, refused<float>>(src->m, dst->m);
+}
+void mat4d_invert_sse2(const mat4d *src, mat4d *dst) {
+  lanes_sse2::invert<LanesD2, refused<double>>(src->m, dst->m);
+}
+#endif
+
+#if KALU7_MAT4_AVX
+// Floats keep the SSE2 lanes; with AVX's three-operand encoding they need
+// no register copies and no spills.
+[[gnu::target("avx")]] float mat4f_determinant_avx(const mat4f *m) {
+  return lanes_avx::determinant<LanesF>(m->m);
+}
+[[gnu::target("avx")]] void mat4f_adjugate_avx(const mat4f *src, mat4f *dst) {
+  lanes_avx::adjugate<LanesF>(src->m, dst->m);
+}
+[[gnu::target("avx")]] void mat4f_invert_avx(const mat4f *src, mat4f *dst) {
+  lanes_avx::invert<LanesF, refused<float>>(src->m, dst->m);
+}
+[[gnu::target("avx")]] double mat4d_determinant_avx(const mat4d *m) {
+  return lanes_avx::determinant<LanesD4>(m->m);
+}
+[[gnu::target("avx")]] void mat4d_adjugate_avx(const mat4d *src, mat4d *dst) {
+  lanes_avx::adjugate<LanesD4>(src->m, dst->m);
+}
+[[gnu::target("avx")]] void mat4d_invert_avx(const mat4d *src, mat4d *dst) {
+  lanes_avx::invert<LanesD4, refused<double>>(src->m, dst->m);
+}
+#endif
+
+float mat4f_determinant_body(const mat4f *m) {
+#if KALU7_MAT4_AVX
+  if (mat4_avx_available()) return mat4f_determinant_avx(m);
+#endif
+#if KALU7_MAT4_SSE2
+  return lanes_sse2::determinant<LanesF>(m->m);
+#else
+  return det4<float>(m);
+#endif
+}
+
+double mat4d_determinant_body(const mat4d *m) {
+#if KALU7_MAT4_AVX
+  if (mat4_avx_available()) return mat4d_determinant_avx(m);
+#endif
+#if KALU7_MAT4_SSE2
+  return lanes_sse2::determinant<LanesD2>(m->m);
+#else
+  return det4<double>(m);
+#endif
+}
+
+void mat4f_adjugate_body(const mat4f *src, mat4f *dst) {
+#if KALU7_MAT4_AVX
+  if (mat4_avx_available()) return mat4f_adjugate_avx(src, dst);
+#endif
+#if KALU7_MAT4_SSE2
+  lanes_sse2::adjugate<LanesF>(src->m, dst->m);
+#else
+  adj4<float>(src, dst);
+#endif
+}
+
+void mat4d_adjugate_body(const mat4d *src, mat4d *dst) {
+#if KALU7_MAT4_AVX
+  if (mat4_avx_available()) return mat4d_adjugate_avx(src, dst);
+#endif
+#if KALU7_MAT4_SSE2
+  lanes_sse2::adjugate<LanesD2>(src->m, dst->m);
+#else
+  adj4<double>(src, dst);
+#endif
+}
+
+void mat4f_invert_body(const mat4f *src, mat4f *dst) {
+#if KALU7_MAT4_AVX
+  if (mat4_avx_available()) return mat4f_invert_avx(src, dst);
+#endif
+#if KALU7_MAT4_SSE2
+  lanes_sse2::invert<LanesF, refused<float>>(src->m, dst->m);
+#else
+  invert4<float>(src, dst);
+#endif
+}
+
+void mat4d_invert_body(const mat4d *src, mat4d *dst) {
+#if KALU7_MAT4_AVX
+  if (mat4_avx_available()) return mat4d_invert_avx(src, dst);
+#endif
+#if KALU7_MAT4_SSE2
+  lanes_sse2::invert<LanesD2, refused<double>>(src->m, dst->m);
+#else
+  invert4<double>(src, dst);
+#endif
+}
+
+}  // namespace kalu7_math
+
 using kalu7_math::in_default_env;
 
 extern "C" {
@@ -202,17 +327,17 @@ double mat2d_determinant(double a, double b, double c, double d) {
 
 float mat3f_determinant(const mat3f *m) { return in_default_env<&det3<float, mat3f>>(m); }
 double mat3d_determinant(const mat3d *m) { return in_default_env<&det3<double, mat3d>>(m); }
-float mat4f_determinant(const mat4f *m) { return in_default_env<&det4<float, mat4f>>(m); }
-double mat4d_determinant(const mat4d *m) { return in_default_env<&det4<double, mat4d>>(m); }
+float mat4f_determinant(const mat4f *m) { return in_default_env<&kalu7_math::mat4f_determinant_body>(m); }
+double mat4d_determinant(const mat4d *m) { return in_default_env<&kalu7_math::mat4d_determinant_body>(m); }
 
 void mat3f_adjugate(const mat3f *src, mat3f *dst) { in_default_env<&adj3<float, mat3f>>(src, dst); }
 void mat3d_adjugate(const mat3d *src, mat3d *dst) { in_default_env<&adj3<double, mat3d>>(src, dst); }
-void mat4f_adjugate(const mat4f *src, mat4f *dst) { in_default_env<&adj4<float, mat4f>>(src, dst); }
-void mat4d_adjugate(const mat4d *src, mat4d *dst) { in_default_env<&adj4<double, mat4d>>(src, dst); }
+void mat4f_adjugate(const mat4f *src, mat4f *dst) { in_default_env<&kalu7_math::mat4f_adjugate_body>(src, dst); }
+void mat4d_adjugate(const mat4d *src, mat4d *dst) { in_default_env<&kalu7_math::mat4d_adjugate_body>(src, dst); }
 
 void mat3f_invert(const mat3f *src, mat3f *dst) { in_default_env<&invert3<float, mat3f>>(src, dst); }
 void mat3d_invert(const mat3d *src, mat3d *dst) { in_default_env<&invert3<double, mat3d>>(src, dst); }
-void mat4f_invert(const mat4f *src, mat4f *dst) { in_default_env<&invert4<float, mat4f>>(src, dst); }
-void mat4d_invert(const mat4d *src, mat4d *dst) { in_default_env<&invert4<double, mat4d>>(src, dst); }
+void mat4f_invert(const mat4f *src, mat4f *dst) { in_default_env<&kalu7_math::mat4f_invert_body>(src, dst); }
+void mat4d_invert(const mat4d *src, mat4d *dst) { in_default_env<&kalu7_math::mat4d_invert_body>(src, dst); }
 
 }  // extern "C"

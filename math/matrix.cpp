@@ -6,7 +6,11 @@
 #include <utility>
 
 #include "fp_env.h"
+#include "mat4_simd.h"
 #include "unguarded.h"
+#if KALU7_MAT4_SSE2
+#include "mat4_lanes.h"
+#endif
 
 namespace {
 
@@ -129,9 +133,77 @@ void mat4f_mul_vec4f_body(const mat4f *m, const vec4f *v, vec4f *out) {
 
 }  // namespace kalu7_math
 
-// The product's body by name, so that the benchmarks can set the cost of the
-// environment test against the body alone.
-void kalu7_math::mat4f_mul_body(const mat4f *a, const mat4f *b, mat4f *out) { mul<float, 4, mat4f>(a, b, out); }
+// The 4x4 products: the portable body, the x86-64 paths that give its bits
+// (mat4_simd.h), and the choice between them that the public functions run.
+// The benchmarks call the bodies too, to set the cost of the environment
+// test against the body alone.
+namespace kalu7_math {
+
+void mat4f_mul_scalar(const mat4f *a, const mat4f *b, mat4f *out) { mul<float, 4, mat4f>(a, b, out); }
+void mat4d_mul_scalar(const mat4d *a, const mat4d *b, mat4d *out) { mul<double, 4, mat4d>(a, b, out); }
+
+#if KALU7_MAT4_SSE2
+void mat4f_mul_sse2(const mat4f *a, const mat4f *b, mat4f *out) {
+  lanes_sse2::product<LanesF>(a->m, b->m, out->m);
+}
+void mat4d_mul_sse2(const mat4d *a, const mat4d *b, mat4d *out) {
+  lanes_sse2::product<LanesD2>(a->m, b->m, out->m);
+}
+#endif
+#if KALU7_MAT4_AVX
+// Floats with AVX: rows i and i+1 of the product in the two halves of one
+// register, each half the SSE2 lanes: element (i, j) is the same sum from
+// +0 over increasing k.
+[[gnu::always_inline, gnu::target("avx")]] inline __m256 in_both_halves(const float *p) {
+  const __m128 x = _mm_loadu_ps(p);
+  return _mm256_insertf128_ps(_mm256_castps128_ps256(x), x, 1);
+}
+
+[[gnu::always_inline, gnu::target("avx")]] inline __m256 two_product_rows(__m256 ai, __m256 b0, __m256 b1,
+                                                                          __m256 b2, __m256 b3) {
+  __m256 r = _mm256_add_ps(_mm256_setzero_ps(), _mm256_mul_ps(_mm256_permute_ps(ai, 0x00), b0));
+  r = _mm256_add_ps(r, _mm256_mul_ps(_mm256_permute_ps(ai, 0x55), b1));
+  r = _mm256_add_ps(r, _mm256_mul_ps(_mm256_permute_ps(ai, 0xaa), b2));
+  r = _mm256_add_ps(r, _mm256_mul_ps(_mm256_permute_ps(ai, 0xff), b3));
+  return r;
+}
+
+[[gnu::target("avx")]] void mat4f_mul_avx(const mat4f *a, const mat4f *b, mat4f *out) {
+  const __m256 b0 = in_both_halves(b->m), b1 = in_both_halves(b->m + 4), b2 = in_both_halves(b->m + 8),
+               b3 = in_both_halves(b->m + 12);
+  const __m256 r01 = two_product_rows(_mm256_loadu_ps(a->m), b0, b1, b2, b3);
+  const __m256 r23 = two_product_rows(_mm256_loadu_ps(a->m + 8), b0, b1, b2, b3);
+  _mm256_storeu_ps(out->m, r01);
+  _mm256_storeu_ps(out->m + 8, r23);
+}
+[[gnu::target("avx")]] void mat4d_mul_avx(const mat4d *a, const mat4d *b, mat4d *out) {
+  lanes_avx::product<LanesD4>(a->m, b->m, out->m);
+}
+#endif
+
+void mat4f_mul_body(const mat4f *a, const mat4f *b, mat4f *out) {
+#if KALU7_MAT4_AVX
+  if (mat4_avx_available()) return mat4f_mul_avx(a, b, out);
+#endif
+#if KALU7_MAT4_SSE2
+  lanes_sse2::product<LanesF>(a->m, b->m, out->m);
+#else
+  mul<float, 4, mat4f>(a, b, out);
+#endif
+}
+
+void mat4d_mul_body(const mat4d *a, const mat4d *b, mat4d *out) {
+#if KALU7_MAT4_AVX
+  if (mat4_avx_available()) return mat4d_mul_avx(a, b, out);
+#endif
+#if KALU7_MAT4_SSE2
+  lanes_sse2::product<LanesD2>(a->m, b->m, out->m);
+#else
+  mul<double, 4, mat4d>(a, b, out);
+#endif
+}
+
+}  // namespace kalu7_math
 
 using kalu7_math::in_default_env;
 
@@ -210,7 +282,7 @@ void mat4d_transform_point(const vec3d *p, const mat4d *m, vec3d *out) {
 void mat3f_mul(const mat3f *a, const mat3f *b, mat3f *out) { in_default_env<&mul<float, 3, mat3f>>(a, b, out); }
 void mat4f_mul(const mat4f *a, const mat4f *b, mat4f *out) { in_default_env<&kalu7_math::mat4f_mul_body>(a, b, out); }
 void mat3d_mul(const mat3d *a, const mat3d *b, mat3d *out) { in_default_env<&mul<double, 3, mat3d>>(a, b, out); }
-void mat4d_mul(const mat4d *a, const mat4d *b, mat4d *out) { in_default_env<&mul<double, 4, mat4d>>(a, b, out); }
+void mat4d_mul(const mat4d *a, const mat4d *b, mat4d *out) { in_default_env<&kalu7_math::mat4d_mul_body>(a, b, out); }
 
 void mat3f_scale(mat3f *m, float s) { in_default_env<&scale<3, float, mat3f>>(m, s); }
 void mat3d_scale(mat3d *m, double s) { in_default_env<&scale<3, double, mat3d>>(m, s); }

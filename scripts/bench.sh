@@ -4,7 +4,7 @@
 # minutes; run it on a machine as quiet as you can get it.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 kalu7_need_base
-kalu7_need libbenchmark-dev libstb-dev libglm-dev gnuplot-nox valgrind python3
+kalu7_need libbenchmark-dev libstb-dev libglm-dev libcglm-dev gnuplot-nox valgrind python3
 
 kalu7_build bench
 
@@ -95,7 +95,7 @@ done
   echo "cpu=$(lscpu | sed -n 's/^Model name: *//p' | head -n 1)"
   echo "cores=$(nproc)"
   echo "compiler=$(c++ --version | head -n 1)"
-  echo "libraries=giflib $(dpkg-query -W -f='${Version}' libgif-dev), stb $(dpkg-query -W -f='${Version}' libstb-dev), GLM $(dpkg-query -W -f='${Version}' libglm-dev), Google Benchmark $(dpkg-query -W -f='${Version}' libbenchmark-dev)"
+  echo "libraries=giflib $(dpkg-query -W -f='${Version}' libgif-dev), stb $(dpkg-query -W -f='${Version}' libstb-dev), GLM $(dpkg-query -W -f='${Version}' libglm-dev), cglm $(dpkg-query -W -f='${Version}' libcglm-dev), Google Benchmark $(dpkg-query -W -f='${Version}' libbenchmark-dev)"
   echo "libm=glibc $(dpkg-query -W -f='${Version}' libc6)"
   echo "load_before=$load_before"
   echo "load_after=$load_after"

@@ -6,7 +6,7 @@
 # written from the output.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 kalu7_need_base
-kalu7_need libbenchmark-dev libstb-dev libglm-dev python3
+kalu7_need libbenchmark-dev libstb-dev libglm-dev libcglm-dev python3
 
 kalu7_build bench
 
