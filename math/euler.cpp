@@ -9,45 +9,72 @@
 #include <cstdint>
 #include <utility>
 
+namespace {
+
+constexpr int INNER_AXIS[4] = {0, 1, 2, 0};
+constexpr int NEXT_AXIS[4] = {1, 2, 0, 1};
+
+}  // namespace
+
 extern "C" {
-const int EULER_INNER_AXIS[4] = {0, 1, 2, 0};
-const int EULER_NEXT_AXIS[4] = {1, 2, 0, 1};
+const int EULER_INNER_AXIS[4] = {INNER_AXIS[0], INNER_AXIS[1], INNER_AXIS[2], INNER_AXIS[3]};
+const int EULER_NEXT_AXIS[4] = {NEXT_AXIS[0], NEXT_AXIS[1], NEXT_AXIS[2], NEXT_AXIS[3]};
 const float EULER_GIMBAL_EPSILON = 0x1p-19f;
 }
 
 namespace {
 
 using kalu7_math::atan2_f;
-using kalu7_math::sincos_f;
+using kalu7_math::sincos3_f;
 using kalu7_math::sqrt_f;
 
-// The decoded order code: frame, repetition, parity and the three axes.
+// The decoded order code: frame, repetition, parity and the three axes, and
+// for the conversion to a matrix the positions 4r + c of its nine rotation
+// elements (r, c) in the order ii, ij, ik, ji, jj, jk, ki, kj, kk.
 struct euler_order {
-  int f, s, n;
-  int i, j, k;
+  unsigned char f, s, n;
+  unsigned char i, j, k;
+  unsigned char at[9];
+  unsigned char pad;  // sixteen bytes a row
 };
+
+constexpr euler_order decode_bits(unsigned bits) {
+  euler_order o{};
+  o.f = static_cast<unsigned char>(bits & 1u);
+  o.s = static_cast<unsigned char>((bits >> 1) & 1u);
+  o.n = static_cast<unsigned char>((bits >> 2) & 1u);
+  const int i = INNER_AXIS[(bits >> 3) & 3u];
+  const int ax[3] = {i, NEXT_AXIS[i + o.n], NEXT_AXIS[i + 1 - o.n]};
+  o.i = static_cast<unsigned char>(ax[0]);
+  o.j = static_cast<unsigned char>(ax[1]);
+  o.k = static_cast<unsigned char>(ax[2]);
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) o.at[3 * r + c] = static_cast<unsigned char>(4 * ax[r] + ax[c]);
+  }
+  return o;
+}
+
+// All 32 codes decoded once, at compile time: decoding is one table read.
+struct order_table {
+  euler_order o[32];
+  constexpr order_table() : o() {
+    for (unsigned b = 0; b < 32; ++b) o[b] = decode_bits(b);
+  }
+};
+constexpr order_table ORDERS;
 
 // Only the low five bits count, read in two's complement: going through
 // the unsigned type keeps -1 at 31 (a signed remainder would give -1 and
 // index the axis table out of bounds).
-euler_order decode(std::int64_t code) {
-  const unsigned bits = static_cast<unsigned>(static_cast<std::uint64_t>(code) & 31u);
-  euler_order o;
-  o.f = static_cast<int>(bits & 1u);
-  o.s = static_cast<int>((bits >> 1) & 1u);
-  o.n = static_cast<int>((bits >> 2) & 1u);
-  const int field = static_cast<int>((bits >> 3) & 3u);
-  o.i = EULER_INNER_AXIS[field];
-  o.j = EULER_NEXT_AXIS[o.i + o.n];
-  o.k = EULER_NEXT_AXIS[o.i + 1 - o.n];
-  return o;
+inline const euler_order &decode(std::int64_t code) {
+  return ORDERS.o[static_cast<std::uint64_t>(code) & 31u];
 }
 
 // The order code held as a float at position W, truncated toward zero.
 // Converting a float outside the 64-bit range (or a NaN or an infinity) to
 // an integer is undefined, so those read as 0; every float of 2^28 or more
 // is a multiple of 32 anyway, so in-range large values read as 0 as well.
-std::int64_t code_from_float(float w) {
+inline std::int64_t code_from_float(float w) {
   if (w >= -0x1p63f && w < 0x1p63f) return static_cast<std::int64_t>(w);
   return 0;
 }
@@ -74,15 +101,15 @@ euler_angles euler_angles_make_body(float x, float y, float z, int order) {
 namespace kalu7_math {
 
 void euler_to_quatf_body(const euler_angles *angles, quatf *q) {
-  const euler_order o = decode(code_from_float(angles->v[AXIS_W]));
+  const euler_order &o = decode(code_from_float(angles->v[AXIS_W]));
   float a = angles->v[AXIS_X], b = angles->v[AXIS_Y], c = angles->v[AXIS_Z];
   if (o.f) std::swap(a, c);
   if (o.n) b = -b;
   const float ti = a * 0.5f, tj = b * 0.5f, th = c * 0.5f;
-  float ci, cj, ch, si, sj, sh;
-  sincos_f(ti, &si, &ci);
-  sincos_f(tj, &sj, &cj);
-  sincos_f(th, &sh, &ch);
+  float sv[3], cv[3];  // the three half angles' sines and cosines, together
+  sincos3_f(ti, tj, th, sv, cv);
+  const float si = sv[0], sj = sv[1], sh = sv[2];
+  const float ci = cv[0], cj = cv[1], ch = cv[2];
   const float cc = ci * ch, cs = ci * sh, sc = si * ch, ss = si * sh;
   // Indexed by axis number; four entries so that any axis position of the
   // output record stays inside the array.
@@ -107,54 +134,82 @@ void euler_to_quatf_body(const euler_angles *angles, quatf *q) {
 }
 
 void euler_to_mat4f_body(const euler_angles *angles, mat4f *m) {
-  const euler_order o = decode(code_from_float(angles->v[AXIS_W]));
-  float a = angles->v[AXIS_X], b = angles->v[AXIS_Y], c = angles->v[AXIS_Z];
+  const euler_order &o = decode(code_from_float(angles->v[AXIS_W]));
+  const int ax = AXIS_X, ay = AXIS_Y, az = AXIS_Z, aw = AXIS_W;
+  float a = angles->v[ax], b = angles->v[ay], c = angles->v[az];
   if (o.f) std::swap(a, c);
   if (o.n) {
     a = -a;
     b = -b;
     c = -c;
   }
-  float ci, cj, ch, si, sj, sh;
-  sincos_f(a, &si, &ci);
-  sincos_f(b, &sj, &cj);
-  sincos_f(c, &sh, &ch);
+  float sv[3], cv[3];
+  sincos3_f(a, b, c, sv, cv);
+  const float si = sv[0], sj = sv[1], sh = sv[2];
+  const float ci = cv[0], cj = cv[1], ch = cv[2];
   const float cc = ci * ch, cs = ci * sh, sc = si * ch, ss = si * sh;
-  const int i = o.i, j = o.j, k = o.k;
-  mat4f r = {};
+  // The nine rotation elements in the order ii, ij, ik, ji, jj, jk, ki, kj, kk.
+  float e[9];
   if (o.s) {
-    el(&r, i, i) = cj;
-    el(&r, i, j) = sj * si;
-    el(&r, i, k) = sj * ci;
-    el(&r, j, i) = sj * sh;
-    el(&r, j, j) = (-cj) * ss + cc;
-    el(&r, j, k) = (-cj) * cs - sc;
-    el(&r, k, i) = (-sj) * ch;
-    el(&r, k, j) = cj * sc + cs;
-    el(&r, k, k) = cj * cc - ss;
+    e[0] = cj;
+    e[1] = sj * si;
+    e[2] = sj * ci;
+    e[3] = sj * sh;
+    e[4] = (-cj) * ss + cc;
+    e[5] = (-cj) * cs - sc;
+    e[6] = (-sj) * ch;
+    e[7] = cj * sc + cs;
+    e[8] = cj * cc - ss;
   } else {
-    el(&r, i, i) = cj * ch;
-    el(&r, i, j) = sj * sc - cs;
-    el(&r, i, k) = sj * cc + ss;
-    el(&r, j, i) = cj * sh;
-    el(&r, j, j) = sj * ss + cc;
-    el(&r, j, k) = sj * cs - sc;
-    el(&r, k, i) = -sj;
-    el(&r, k, j) = cj * si;
-    el(&r, k, k) = cj * ci;
+    e[0] = cj * ch;
+    e[1] = sj * sc - cs;
+    e[2] = sj * cc + ss;
+    e[3] = cj * sh;
+    e[4] = sj * ss + cc;
+    e[5] = sj * cs - sc;
+    e[6] = -sj;
+    e[7] = cj * si;
+    e[8] = cj * ci;
   }
-  el(&r, AXIS_X, AXIS_W) = 0.0f;
-  el(&r, AXIS_Y, AXIS_W) = 0.0f;
-  el(&r, AXIS_Z, AXIS_W) = 0.0f;
-  el(&r, AXIS_W, AXIS_X) = 0.0f;
-  el(&r, AXIS_W, AXIS_Y) = 0.0f;
-  el(&r, AXIS_W, AXIS_Z) = 0.0f;
-  el(&r, AXIS_W, AXIS_W) = 1.0f;
+  if (ax == 0 && ay == 1 && az == 2 && aw == 3) {
+    // The axis variables as initialised: the nine elements fill rows and
+    // columns 0 to 2, row and column 3 hold (0, 0, 0, 1), and nothing is
+    // written twice, so the elements go straight to their places.
+    float *out = m->m;
+    out[o.at[0]] = e[0];
+    out[o.at[1]] = e[1];
+    out[o.at[2]] = e[2];
+    out[o.at[3]] = e[3];
+    out[o.at[4]] = e[4];
+    out[o.at[5]] = e[5];
+    out[o.at[6]] = e[6];
+    out[o.at[7]] = e[7];
+    out[o.at[8]] = e[8];
+    m->m[3] = 0.0f;
+    m->m[7] = 0.0f;
+    m->m[11] = 0.0f;
+    m->m[12] = 0.0f;
+    m->m[13] = 0.0f;
+    m->m[14] = 0.0f;
+    m->m[15] = 1.0f;
+    return;
+  }
+  // Axis variables set otherwise: the same writes, in the same order, into
+  // a zeroed matrix, so that a later write wins where two positions meet.
+  mat4f r = {};
+  for (int t = 0; t < 9; ++t) r.m[o.at[t]] = e[t];
+  el(&r, ax, aw) = 0.0f;
+  el(&r, ay, aw) = 0.0f;
+  el(&r, az, aw) = 0.0f;
+  el(&r, aw, ax) = 0.0f;
+  el(&r, aw, ay) = 0.0f;
+  el(&r, aw, az) = 0.0f;
+  el(&r, aw, aw) = 1.0f;
   *m = r;
 }
 
 void mat4f_to_euler_body(const mat4f *m, int order, euler_angles *angles) {
-  const euler_order o = decode(order);
+  const euler_order &o = decode(order);
   const int i = o.i, j = o.j, k = o.k;
   float x, y, z;
   if (o.s) {
