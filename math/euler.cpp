@@ -2,6 +2,8 @@
 
 #include <kalu7/math/euler.h>
 
+#include "elementary_float.h"
+#include "elementary_sincos_lanes.h"
 #include "fp_env.h"
 #include "unguarded.h"
 #include "trig.h"
@@ -82,6 +84,142 @@ inline std::int64_t code_from_float(float w) {
 inline float &el(mat4f *m, int r, int c) { return m->m[4 * r + c]; }
 inline float el(const mat4f *m, int r, int c) { return m->m[4 * r + c]; }
 
+// The nine rotation elements of the angle matrix, in the order ii, ij, ik,
+// ji, jj, jk, ki, kj, kk, from the record's angles read at positions ax, ay
+// and az.
+struct rotation_elements {
+  float e[9];
+};
+
+// The nine elements from the sines and cosines of the (exchanged and
+// negated) angles.
+inline rotation_elements rotation_from(const euler_order &o, float si, float sj, float sh, float ci, float cj,
+                                       float ch) {
+  const float cc = ci * ch, cs = ci * sh, sc = si * ch, ss = si * sh;
+  rotation_elements r;
+  float *e = r.e;
+  if (o.s) {
+    e[0] = cj;
+    e[1] = sj * si;
+    e[2] = sj * ci;
+    e[3] = sj * sh;
+    e[4] = (-cj) * ss + cc;
+    e[5] = (-cj) * cs - sc;
+    e[6] = (-sj) * ch;
+    e[7] = cj * sc + cs;
+    e[8] = cj * cc - ss;
+  } else {
+    e[0] = cj * ch;
+    e[1] = sj * sc - cs;
+    e[2] = sj * cc + ss;
+    e[3] = cj * sh;
+    e[4] = sj * ss + cc;
+    e[5] = sj * cs - sc;
+    e[6] = -sj;
+    e[7] = cj * si;
+    e[8] = cj * ci;
+  }
+  return r;
+}
+
+inline rotation_elements angle_matrix(const euler_order &o, float a, float b, float c) {
+  if (o.f) std::swap(a, c);
+  if (o.n) {
+    a = -a;
+    b = -b;
+    c = -c;
+  }
+  float sv[3], cv[3];  // the three angles' sines and cosines, together
+  sincos3_f(a, b, c, sv, cv);
+  return rotation_from(o, sv[0], sv[1], sv[2], cv[0], cv[1], cv[2]);
+}
+
+// euler_to_mat4f when the axis variables are set otherwise than as
+// initialised: the writes of the formulas, in their order, into a zeroed
+// matrix, so that a later write wins where two positions meet.
+[[gnu::noinline]] void euler_to_mat4f_any_axes(const euler_angles *angles, mat4f *m) {
+  const int ax = AXIS_X, ay = AXIS_Y, az = AXIS_Z, aw = AXIS_W;
+  const euler_order &o = decode(code_from_float(angles->v[aw]));
+  const rotation_elements r = angle_matrix(o, angles->v[ax], angles->v[ay], angles->v[az]);
+  mat4f t = {};
+  for (int n = 0; n < 9; ++n) t.m[o.at[n]] = r.e[n];
+  el(&t, ax, aw) = 0.0f;
+  el(&t, ay, aw) = 0.0f;
+  el(&t, az, aw) = 0.0f;
+  el(&t, aw, ax) = 0.0f;
+  el(&t, aw, ay) = 0.0f;
+  el(&t, aw, az) = 0.0f;
+  el(&t, aw, aw) = 1.0f;
+  *m = t;
+}
+
+#if defined(KALU7_ELEM_SINCOS_LANES)
+// euler_to_mat4f with the axis variables as initialised, the three angles'
+// sines and cosines in the lanes L, inlined: the record's positions are
+// fixed, the nine elements fill rows and columns 0 to 2, row and column 3
+// hold (0, 0, 0, 1), no position is written twice, and so each element
+// goes straight to its place. The same operations as angle_matrix, with the
+// floats taken from the lanes' registers.
+template <typename L>
+inline void euler_to_mat4f_lanes(const euler_angles *angles, mat4f *m) {
+  const euler_order &o = decode(code_from_float(angles->v[3]));
+  float a = angles->v[0], b = angles->v[1], c = angles->v[2];
+  if (o.f) std::swap(a, c);
+  if (o.n) {
+    a = -a;
+    b = -b;
+    c = -c;
+  }
+  __m128 vs, vc;
+  const unsigned done = kalu7_elem::sincos3_lanes<L>(static_cast<double>(a), static_cast<double>(b),
+                                                     static_cast<double>(c), &vs, &vc);
+  if (__builtin_expect(done != 63u, 0)) {
+    // A lane the rounding test left undecided (or an angle outside the
+    // shortcut's domain): the whole conversion again the scalar way, which
+    // gives the same bits and keeps this path free of a call in the middle.
+    euler_to_mat4f_any_axes(angles, m);
+    return;
+  }
+  const float si = _mm_cvtss_f32(vs), sj = _mm_cvtss_f32(_mm_shuffle_ps(vs, vs, 1)),
+              sh = _mm_cvtss_f32(_mm_movehl_ps(vs, vs));
+  const float ci = _mm_cvtss_f32(vc), cj = _mm_cvtss_f32(_mm_shuffle_ps(vc, vc, 1)),
+              ch = _mm_cvtss_f32(_mm_movehl_ps(vc, vc));
+  const rotation_elements r = rotation_from(o, si, sj, sh, ci, cj, ch);
+  float *out = m->m;
+  out[o.at[0]] = r.e[0];
+  out[o.at[1]] = r.e[1];
+  out[o.at[2]] = r.e[2];
+  out[o.at[3]] = r.e[3];
+  out[o.at[4]] = r.e[4];
+  out[o.at[5]] = r.e[5];
+  out[o.at[6]] = r.e[6];
+  out[o.at[7]] = r.e[7];
+  out[o.at[8]] = r.e[8];
+  out[3] = 0.0f;
+  out[7] = 0.0f;
+  out[11] = 0.0f;
+  out[12] = 0.0f;
+  out[13] = 0.0f;
+  out[14] = 0.0f;
+  out[15] = 1.0f;
+}
+
+[[gnu::noinline]] void euler_to_mat4f_sse2(const euler_angles *angles, mat4f *m) {
+  euler_to_mat4f_lanes<kalu7_elem::sse2_lanes>(angles, m);
+}
+
+#if defined(KALU7_ELEM_SINCOS_AVX)
+#pragma GCC push_options
+#pragma GCC target("avx")
+// The same compiled for AVX, for processors that have it (flatten: all of
+// it inlined here, so compiled for AVX too).
+[[gnu::flatten, gnu::noinline]] void euler_to_mat4f_avx(const euler_angles *angles, mat4f *m) {
+  euler_to_mat4f_lanes<kalu7_elem::avx_lanes>(angles, m);
+}
+#pragma GCC pop_options
+#endif
+#endif
+
 // The bodies of the public functions, unguarded; the public entry points at
 // the end run them in the default floating-point environment.
 
@@ -134,78 +272,21 @@ void euler_to_quatf_body(const euler_angles *angles, quatf *q) {
 }
 
 void euler_to_mat4f_body(const euler_angles *angles, mat4f *m) {
-  const euler_order &o = decode(code_from_float(angles->v[AXIS_W]));
-  const int ax = AXIS_X, ay = AXIS_Y, az = AXIS_Z, aw = AXIS_W;
-  float a = angles->v[ax], b = angles->v[ay], c = angles->v[az];
-  if (o.f) std::swap(a, c);
-  if (o.n) {
-    a = -a;
-    b = -b;
-    c = -c;
-  }
-  float sv[3], cv[3];
-  sincos3_f(a, b, c, sv, cv);
-  const float si = sv[0], sj = sv[1], sh = sv[2];
-  const float ci = cv[0], cj = cv[1], ch = cv[2];
-  const float cc = ci * ch, cs = ci * sh, sc = si * ch, ss = si * sh;
-  // The nine rotation elements in the order ii, ij, ik, ji, jj, jk, ki, kj, kk.
-  float e[9];
-  if (o.s) {
-    e[0] = cj;
-    e[1] = sj * si;
-    e[2] = sj * ci;
-    e[3] = sj * sh;
-    e[4] = (-cj) * ss + cc;
-    e[5] = (-cj) * cs - sc;
-    e[6] = (-sj) * ch;
-    e[7] = cj * sc + cs;
-    e[8] = cj * cc - ss;
-  } else {
-    e[0] = cj * ch;
-    e[1] = sj * sc - cs;
-    e[2] = sj * cc + ss;
-    e[3] = cj * sh;
-    e[4] = sj * ss + cc;
-    e[5] = sj * cs - sc;
-    e[6] = -sj;
-    e[7] = cj * si;
-    e[8] = cj * ci;
-  }
-  if (ax == 0 && ay == 1 && az == 2 && aw == 3) {
-    // The axis variables as initialised: the nine elements fill rows and
-    // columns 0 to 2, row and column 3 hold (0, 0, 0, 1), and nothing is
-    // written twice, so the elements go straight to their places.
-    float *out = m->m;
-    out[o.at[0]] = e[0];
-    out[o.at[1]] = e[1];
-    out[o.at[2]] = e[2];
-    out[o.at[3]] = e[3];
-    out[o.at[4]] = e[4];
-    out[o.at[5]] = e[5];
-    out[o.at[6]] = e[6];
-    out[o.at[7]] = e[7];
-    out[o.at[8]] = e[8];
-    m->m[3] = 0.0f;
-    m->m[7] = 0.0f;
-    m->m[11] = 0.0f;
-    m->m[12] = 0.0f;
-    m->m[13] = 0.0f;
-    m->m[14] = 0.0f;
-    m->m[15] = 1.0f;
+  if (!(AXIS_X == 0 && AXIS_Y == 1 && AXIS_Z == 2 && AXIS_W == 3)) {
+    euler_to_mat4f_any_axes(angles, m);
     return;
   }
-  // Axis variables set otherwise: the same writes, in the same order, into
-  // a zeroed matrix, so that a later write wins where two positions meet.
-  mat4f r = {};
-  for (int t = 0; t < 9; ++t) r.m[o.at[t]] = e[t];
-  el(&r, ax, aw) = 0.0f;
-  el(&r, ay, aw) = 0.0f;
-  el(&r, az, aw) = 0.0f;
-  el(&r, aw, ax) = 0.0f;
-  el(&r, aw, ay) = 0.0f;
-  el(&r, aw, az) = 0.0f;
-  el(&r, aw, aw) = 1.0f;
-  *m = r;
+#if defined(KALU7_ELEM_SINCOS_AVX)
+  if (kalu7_elem::has_avx()) {
+    euler_to_mat4f_avx(angles, m);
+    return;
+  }
+#endif
+#if defined(KALU7_ELEM_SINCOS_LANES)
+  euler_to_mat4f_sse2(angles, m);
+#else
+  euler_to_mat4f_any_axes(angles, m);
+#endif
 }
 
 void mat4f_to_euler_body(const mat4f *m, int order, euler_angles *angles) {

@@ -39,6 +39,11 @@ void sincos_float(double x, float* s, float* c);
 // processor has them (one reduction and one polynomial evaluation for all);
 // a lane whose rounding test fails takes the slow path alone.
 void sincos3_float(double x0, double x1, double x2, float s[3], float c[3]);
+// The slow path of the lanes that the fast evaluation left undecided: done
+// holds a lane's decided sine in bit l and its decided cosine in bit 3 + l
+// (elementary_sincos_lanes.h); the other floats of s and c are replaced by
+// the correctly rounded functions' results rounded to float.
+[[gnu::cold]] void sincos3_float_finish(double x0, double x1, double x2, unsigned done, float s[3], float c[3]);
 float atan2_float(float y, float x);
 float acos_clamped_float(float x);
 
