@@ -368,7 +368,8 @@ quatf ref_euler_to_quatf(const euler_angles &e) {
     w = cj * cc + sj * ss;
   }
   if (o.n) v[o.j] = -v[o.j];
-  quatf q;
+  // A position that no axis variable names keeps what it held before.
+  quatf q = Q(SENTINEL, SENTINEL, SENTINEL, SENTINEL);
   q.v[AXIS_W] = w;
   q.v[AXIS_X] = v[AXIS_X];
   q.v[AXIS_Y] = v[AXIS_Y];
@@ -426,7 +427,7 @@ void check_conversions(std::uint64_t seed, int rounds) {
       mat4f m;
       euler_to_mat4f(&e, &m);
       ASSERT_EQ(record_mismatch(ref_euler_to_mat4f(e).m, m.m), "") << "euler_to_mat4f " << what;
-      quatf q;
+      quatf q = Q(SENTINEL, SENTINEL, SENTINEL, SENTINEL);
       euler_to_quatf(&e, &q);
       ASSERT_EQ(record_mismatch(ref_euler_to_quatf(e).v, q.v), "") << "euler_to_quatf " << what;
       EXPECT_RECORD_BITS_EQ(before, e);
@@ -435,6 +436,25 @@ void check_conversions(std::uint64_t seed, int rounds) {
 }
 
 TEST(EulerLanes, ConversionsAsTheirScalarFormulas) { check_conversions(0xe1e1, 3000); }
+
+TEST(EulerLanes, AnglesTheShortcutLeavesUndecided) {
+  // One angle the rounding test cannot decide, in each position, beside
+  // easy ones: the conversion falls back for it and keeps the others' bits.
+  for (const Hard &h : HARD) {
+    for (int code : {0, 1, 6, 17, 23}) {
+      for (int pos = 0; pos < 3; ++pos) {
+        euler_angles e = euler_angles_make(0.25f, -1.5f, 2.0f, code);
+        e.v[pos] = (code & 4) ? -h.x : h.x;  // odd parity negates the angles
+        mat4f m;
+        euler_to_mat4f(&e, &m);
+        EXPECT_EQ(record_mismatch(ref_euler_to_mat4f(e).m, m.m), "") << hex_of(h.x) << " code " << code;
+        quatf q;
+        euler_to_quatf(&e, &q);
+        EXPECT_EQ(record_mismatch(ref_euler_to_quatf(e).v, q.v), "") << hex_of(h.x) << " code " << code;
+      }
+    }
+  }
+}
 
 TEST(EulerLanes, ConversionsWithTheAxisVariablesSetOtherwise) {
   // The library reads its records through the axis variables; set to
