@@ -223,7 +223,12 @@ inline void row_of(const sse2_lanes& b, sse2_lanes* sa, sse2_lanes* ca) {
 // flatten, so that everything is inlined there), and calls that only after
 // has_avx(), which asks the processor and the system (which must save the
 // wider registers).
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(_WIN32)
+//
+// Only in optimised builds: there flatten inlines everything. Unoptimised,
+// the helpers below would stay functions of their own, compiled for AVX and
+// called from code that is not, which passes and returns their vectors
+// differently (in memory rather than in registers).
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(_WIN32) && defined(__OPTIMIZE__)
 #define KALU7_ELEM_SINCOS_AVX 1
 #pragma GCC push_options
 #pragma GCC target("avx")
