@@ -220,34 +220,9 @@ inline void euler_to_mat4f_lanes(const euler_angles *angles, mat4f *m) {
 #endif
 #endif
 
-// The bodies of the public functions, unguarded; the public entry points at
-// the end run them in the default floating-point environment.
-
-// The order's conversion to float rounds beyond 2^24, in the current
-// rounding direction.
-euler_angles euler_angles_make_body(float x, float y, float z, int order) {
-  euler_angles e;
-  e.v[0] = x;
-  e.v[1] = y;
-  e.v[2] = z;
-  e.v[3] = static_cast<float>(order);
-  return e;
-}
-
-}  // namespace
-
-namespace kalu7_math {
-
-void euler_to_quatf_body(const euler_angles *angles, quatf *q) {
-  const euler_order &o = decode(code_from_float(angles->v[AXIS_W]));
-  float a = angles->v[AXIS_X], b = angles->v[AXIS_Y], c = angles->v[AXIS_Z];
-  if (o.f) std::swap(a, c);
-  if (o.n) b = -b;
-  const float ti = a * 0.5f, tj = b * 0.5f, th = c * 0.5f;
-  float sv[3], cv[3];  // the three half angles' sines and cosines, together
-  sincos3_f(ti, tj, th, sv, cv);
-  const float si = sv[0], sj = sv[1], sh = sv[2];
-  const float ci = cv[0], cj = cv[1], ch = cv[2];
+// The quaternion from the sines and cosines of the half angles, its
+// components at the positions the axis variables give.
+inline void quat_from(const euler_order &o, float si, float sj, float sh, float ci, float cj, float ch, quatf *q) {
   const float cc = ci * ch, cs = ci * sh, sc = si * ch, ss = si * sh;
   // Indexed by axis number; four entries so that any axis position of the
   // output record stays inside the array.
@@ -269,6 +244,91 @@ void euler_to_quatf_body(const euler_angles *angles, quatf *q) {
   q->v[AXIS_X] = v[AXIS_X];
   q->v[AXIS_Y] = v[AXIS_Y];
   q->v[AXIS_Z] = v[AXIS_Z];
+}
+
+// euler_to_quatf for any setting of the axis variables, the sines and
+// cosines through sincos3_f.
+[[gnu::noinline]] void euler_to_quatf_any_axes(const euler_angles *angles, quatf *q) {
+  const euler_order &o = decode(code_from_float(angles->v[AXIS_W]));
+  float a = angles->v[AXIS_X], b = angles->v[AXIS_Y], c = angles->v[AXIS_Z];
+  if (o.f) std::swap(a, c);
+  if (o.n) b = -b;
+  const float ti = a * 0.5f, tj = b * 0.5f, th = c * 0.5f;
+  float sv[3], cv[3];  // the three half angles' sines and cosines, together
+  sincos3_f(ti, tj, th, sv, cv);
+  quat_from(o, sv[0], sv[1], sv[2], cv[0], cv[1], cv[2], q);
+}
+
+#if defined(KALU7_ELEM_SINCOS_LANES)
+// euler_to_quatf with the axis variables as initialised and the half
+// angles' sines and cosines in the lanes L, inlined; an undecided lane
+// redoes the conversion as euler_to_quatf_any_axes, with the same bits.
+template <typename L>
+inline void euler_to_quatf_lanes(const euler_angles *angles, quatf *q) {
+  const euler_order &o = decode(code_from_float(angles->v[3]));
+  float a = angles->v[0], b = angles->v[1], c = angles->v[2];
+  if (o.f) std::swap(a, c);
+  if (o.n) b = -b;
+  const float ti = a * 0.5f, tj = b * 0.5f, th = c * 0.5f;
+  __m128 vs, vc;
+  const unsigned done = kalu7_elem::sincos3_lanes<L>(static_cast<double>(ti), static_cast<double>(tj),
+                                                     static_cast<double>(th), &vs, &vc);
+  if (__builtin_expect(done != 63u, 0)) {
+    euler_to_quatf_any_axes(angles, q);
+    return;
+  }
+  quat_from(o, _mm_cvtss_f32(vs), _mm_cvtss_f32(_mm_shuffle_ps(vs, vs, 1)), _mm_cvtss_f32(_mm_movehl_ps(vs, vs)),
+            _mm_cvtss_f32(vc), _mm_cvtss_f32(_mm_shuffle_ps(vc, vc, 1)), _mm_cvtss_f32(_mm_movehl_ps(vc, vc)), q);
+}
+
+[[gnu::noinline]] void euler_to_quatf_sse2(const euler_angles *angles, quatf *q) {
+  euler_to_quatf_lanes<kalu7_elem::sse2_lanes>(angles, q);
+}
+
+#if defined(KALU7_ELEM_SINCOS_AVX)
+#pragma GCC push_options
+#pragma GCC target("avx")
+[[gnu::flatten, gnu::noinline]] void euler_to_quatf_avx(const euler_angles *angles, quatf *q) {
+  euler_to_quatf_lanes<kalu7_elem::avx_lanes>(angles, q);
+}
+#pragma GCC pop_options
+#endif
+#endif
+
+// The bodies of the public functions, unguarded; the public entry points at
+// the end run them in the default floating-point environment.
+
+// The order's conversion to float rounds beyond 2^24, in the current
+// rounding direction.
+euler_angles euler_angles_make_body(float x, float y, float z, int order) {
+  euler_angles e;
+  e.v[0] = x;
+  e.v[1] = y;
+  e.v[2] = z;
+  e.v[3] = static_cast<float>(order);
+  return e;
+}
+
+}  // namespace
+
+namespace kalu7_math {
+
+void euler_to_quatf_body(const euler_angles *angles, quatf *q) {
+  if (!(AXIS_X == 0 && AXIS_Y == 1 && AXIS_Z == 2 && AXIS_W == 3)) {
+    euler_to_quatf_any_axes(angles, q);
+    return;
+  }
+#if defined(KALU7_ELEM_SINCOS_AVX)
+  if (kalu7_elem::has_avx()) {
+    euler_to_quatf_avx(angles, q);
+    return;
+  }
+#endif
+#if defined(KALU7_ELEM_SINCOS_LANES)
+  euler_to_quatf_sse2(angles, q);
+#else
+  euler_to_quatf_any_axes(angles, q);
+#endif
 }
 
 void euler_to_mat4f_body(const euler_angles *angles, mat4f *m) {
