@@ -475,6 +475,35 @@ void euler_to_mat4f_glm(benchmark::State &state) {
   ag.report(state);
 }
 
+// Order 0 to a quaternion against GLM's quaternion from Euler angles, which
+// builds the same rotation Rz(z) * Ry(y) * Rx(x) from the half angles' sines
+// and cosines (in float) with the products in another order.
+void euler_to_quatf_ours(benchmark::State &state) {
+  const Inputs &in = inputs();
+  auto &out = scratch<quatf>();
+  time_calls(state, [&](size_t i) { euler_to_quatf(&in.euler0[i], &out[i]); });
+  benchmark::DoNotOptimize(out.data());
+}
+void euler_to_quatf_glm(benchmark::State &state) {
+  const Inputs &in = inputs();
+  auto &out = scratch<glm::quat>();
+  time_calls(state, [&](size_t i) {
+    const float *a = in.euler0[i].v;
+    out[i] = glm::quat(glm::vec3(a[0], a[1], a[2]));
+  });
+  benchmark::DoNotOptimize(out.data());
+  Agreement ag;
+  for (size_t i = 0; i < kCount; ++i) {
+    quatf ours;
+    euler_to_quatf(&in.euler0[i], &ours);
+    ag.add(ours.v[0], out[i].x);
+    ag.add(ours.v[1], out[i].y);
+    ag.add(ours.v[2], out[i].z);
+    ag.add(ours.v[3], out[i].w);
+  }
+  ag.report(state);
+}
+
 // The way back, order 0 against extractEulerAngleZYX.
 void mat4f_to_euler_ours(benchmark::State &state) {
   const Inputs &in = inputs();
@@ -840,6 +869,7 @@ KALU7_PAIR(quatf_mul);
 KALU7_PAIR(quatf_to_mat3f);
 KALU7_PAIR(mat3f_to_quatf);
 KALU7_PAIR(euler_to_mat4f);
+KALU7_PAIR(euler_to_quatf);
 KALU7_PAIR(mat4f_to_euler);
 KALU7_PAIR(vec3f_rotate_hpb);
 KALU7_PAIR(channel_to_u8);

@@ -94,6 +94,8 @@ MATH_OPS = [
      "GLM picks its branch from the largest of four and divides; signs aligned on w before comparing"),
     ("euler_to_mat4f", "`eulerAngleZYX(z, y, x)` (order 0)",
      "GLM takes sine and cosine in float, the library in double rounded to float"),
+    ("euler_to_quatf", "`quat(vec3(x, y, z))` (order 0)",
+     "GLM takes the half angles' sines and cosines in float, the library in double rounded to float"),
     ("mat4f_to_euler", "`extractEulerAngleZYX` (order 0)", "different formulas (atan2 arguments, roots)"),
     ("vec3f_rotate_hpb", "`yawPitchRoll` then `mat4 * vec4`",
      "the library takes the angles in double, GLM in float"),

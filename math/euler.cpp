@@ -2,6 +2,8 @@
 
 #include <kalu7/math/euler.h>
 
+#include "elementary_float.h"
+#include "elementary_sincos_lanes.h"
 #include "fp_env.h"
 #include "unguarded.h"
 #include "trig.h"
@@ -9,45 +11,72 @@
 #include <cstdint>
 #include <utility>
 
+namespace {
+
+constexpr int INNER_AXIS[4] = {0, 1, 2, 0};
+constexpr int NEXT_AXIS[4] = {1, 2, 0, 1};
+
+}  // namespace
+
 extern "C" {
-const int EULER_INNER_AXIS[4] = {0, 1, 2, 0};
-const int EULER_NEXT_AXIS[4] = {1, 2, 0, 1};
+const int EULER_INNER_AXIS[4] = {INNER_AXIS[0], INNER_AXIS[1], INNER_AXIS[2], INNER_AXIS[3]};
+const int EULER_NEXT_AXIS[4] = {NEXT_AXIS[0], NEXT_AXIS[1], NEXT_AXIS[2], NEXT_AXIS[3]};
 const float EULER_GIMBAL_EPSILON = 0x1p-19f;
 }
 
 namespace {
 
 using kalu7_math::atan2_f;
-using kalu7_math::sincos_f;
+using kalu7_math::sincos3_f;
 using kalu7_math::sqrt_f;
 
-// The decoded order code: frame, repetition, parity and the three axes.
+// The decoded order code: frame, repetition, parity and the three axes, and
+// for the conversion to a matrix the positions 4r + c of its nine rotation
+// elements (r, c) in the order ii, ij, ik, ji, jj, jk, ki, kj, kk.
 struct euler_order {
-  int f, s, n;
-  int i, j, k;
+  unsigned char f, s, n;
+  unsigned char i, j, k;
+  unsigned char at[9];
+  unsigned char pad;  // sixteen bytes a row
 };
+
+constexpr euler_order decode_bits(unsigned bits) {
+  euler_order o{};
+  o.f = static_cast<unsigned char>(bits & 1u);
+  o.s = static_cast<unsigned char>((bits >> 1) & 1u);
+  o.n = static_cast<unsigned char>((bits >> 2) & 1u);
+  const int i = INNER_AXIS[(bits >> 3) & 3u];
+  const int ax[3] = {i, NEXT_AXIS[i + o.n], NEXT_AXIS[i + 1 - o.n]};
+  o.i = static_cast<unsigned char>(ax[0]);
+  o.j = static_cast<unsigned char>(ax[1]);
+  o.k = static_cast<unsigned char>(ax[2]);
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) o.at[3 * r + c] = static_cast<unsigned char>(4 * ax[r] + ax[c]);
+  }
+  return o;
+}
+
+// All 32 codes decoded once, at compile time: decoding is one table read.
+struct order_table {
+  euler_order o[32];
+  constexpr order_table() : o() {
+    for (unsigned b = 0; b < 32; ++b) o[b] = decode_bits(b);
+  }
+};
+constexpr order_table ORDERS;
 
 // Only the low five bits count, read in two's complement: going through
 // the unsigned type keeps -1 at 31 (a signed remainder would give -1 and
 // index the axis table out of bounds).
-euler_order decode(std::int64_t code) {
-  const unsigned bits = static_cast<unsigned>(static_cast<std::uint64_t>(code) & 31u);
-  euler_order o;
-  o.f = static_cast<int>(bits & 1u);
-  o.s = static_cast<int>((bits >> 1) & 1u);
-  o.n = static_cast<int>((bits >> 2) & 1u);
-  const int field = static_cast<int>((bits >> 3) & 3u);
-  o.i = EULER_INNER_AXIS[field];
-  o.j = EULER_NEXT_AXIS[o.i + o.n];
-  o.k = EULER_NEXT_AXIS[o.i + 1 - o.n];
-  return o;
+inline const euler_order &decode(std::int64_t code) {
+  return ORDERS.o[static_cast<std::uint64_t>(code) & 31u];
 }
 
 // The order code held as a float at position W, truncated toward zero.
 // Converting a float outside the 64-bit range (or a NaN or an infinity) to
 // an integer is undefined, so those read as 0; every float of 2^28 or more
 // is a multiple of 32 anyway, so in-range large values read as 0 as well.
-std::int64_t code_from_float(float w) {
+inline std::int64_t code_from_float(float w) {
   if (w >= -0x1p63f && w < 0x1p63f) return static_cast<std::int64_t>(w);
   return 0;
 }
@@ -55,34 +84,145 @@ std::int64_t code_from_float(float w) {
 inline float &el(mat4f *m, int r, int c) { return m->m[4 * r + c]; }
 inline float el(const mat4f *m, int r, int c) { return m->m[4 * r + c]; }
 
-// The bodies of the public functions, unguarded; the public entry points at
-// the end run them in the default floating-point environment.
+// The nine rotation elements of the angle matrix, in the order ii, ij, ik,
+// ji, jj, jk, ki, kj, kk, from the record's angles read at positions ax, ay
+// and az.
+struct rotation_elements {
+  float e[9];
+};
 
-// The order's conversion to float rounds beyond 2^24, in the current
-// rounding direction.
-euler_angles euler_angles_make_body(float x, float y, float z, int order) {
-  euler_angles e;
-  e.v[0] = x;
-  e.v[1] = y;
-  e.v[2] = z;
-  e.v[3] = static_cast<float>(order);
-  return e;
+// The nine elements from the sines and cosines of the (exchanged and
+// negated) angles.
+inline rotation_elements rotation_from(const euler_order &o, float si, float sj, float sh, float ci, float cj,
+                                       float ch) {
+  const float cc = ci * ch, cs = ci * sh, sc = si * ch, ss = si * sh;
+  rotation_elements r;
+  float *e = r.e;
+  if (o.s) {
+    e[0] = cj;
+    e[1] = sj * si;
+    e[2] = sj * ci;
+    e[3] = sj * sh;
+    e[4] = (-cj) * ss + cc;
+    e[5] = (-cj) * cs - sc;
+    e[6] = (-sj) * ch;
+    e[7] = cj * sc + cs;
+    e[8] = cj * cc - ss;
+  } else {
+    e[0] = cj * ch;
+    e[1] = sj * sc - cs;
+    e[2] = sj * cc + ss;
+    e[3] = cj * sh;
+    e[4] = sj * ss + cc;
+    e[5] = sj * cs - sc;
+    e[6] = -sj;
+    e[7] = cj * si;
+    e[8] = cj * ci;
+  }
+  return r;
 }
 
-}  // namespace
-
-namespace kalu7_math {
-
-void euler_to_quatf_body(const euler_angles *angles, quatf *q) {
-  const euler_order o = decode(code_from_float(angles->v[AXIS_W]));
-  float a = angles->v[AXIS_X], b = angles->v[AXIS_Y], c = angles->v[AXIS_Z];
+inline rotation_elements angle_matrix(const euler_order &o, float a, float b, float c) {
   if (o.f) std::swap(a, c);
-  if (o.n) b = -b;
-  const float ti = a * 0.5f, tj = b * 0.5f, th = c * 0.5f;
-  float ci, cj, ch, si, sj, sh;
-  sincos_f(ti, &si, &ci);
-  sincos_f(tj, &sj, &cj);
-  sincos_f(th, &sh, &ch);
+  if (o.n) {
+    a = -a;
+    b = -b;
+    c = -c;
+  }
+  float sv[3], cv[3];  // the three angles' sines and cosines, together
+  sincos3_f(a, b, c, sv, cv);
+  return rotation_from(o, sv[0], sv[1], sv[2], cv[0], cv[1], cv[2]);
+}
+
+// euler_to_mat4f when the axis variables are set otherwise than as
+// initialised: the writes of the formulas, in their order, into a zeroed
+// matrix, so that a later write wins where two positions meet.
+[[gnu::noinline]] void euler_to_mat4f_any_axes(const euler_angles *angles, mat4f *m) {
+  const int ax = AXIS_X, ay = AXIS_Y, az = AXIS_Z, aw = AXIS_W;
+  const euler_order &o = decode(code_from_float(angles->v[aw]));
+  const rotation_elements r = angle_matrix(o, angles->v[ax], angles->v[ay], angles->v[az]);
+  mat4f t = {};
+  for (int n = 0; n < 9; ++n) t.m[o.at[n]] = r.e[n];
+  el(&t, ax, aw) = 0.0f;
+  el(&t, ay, aw) = 0.0f;
+  el(&t, az, aw) = 0.0f;
+  el(&t, aw, ax) = 0.0f;
+  el(&t, aw, ay) = 0.0f;
+  el(&t, aw, az) = 0.0f;
+  el(&t, aw, aw) = 1.0f;
+  *m = t;
+}
+
+#if defined(KALU7_ELEM_SINCOS_LANES)
+// euler_to_mat4f with the axis variables as initialised, the three angles'
+// sines and cosines in the lanes L, inlined: the record's positions are
+// fixed, the nine elements fill rows and columns 0 to 2, row and column 3
+// hold (0, 0, 0, 1), no position is written twice, and so each element
+// goes straight to its place. The same operations as angle_matrix, with the
+// floats taken from the lanes' registers.
+template <typename L>
+inline void euler_to_mat4f_lanes(const euler_angles *angles, mat4f *m) {
+  const euler_order &o = decode(code_from_float(angles->v[3]));
+  float a = angles->v[0], b = angles->v[1], c = angles->v[2];
+  if (o.f) std::swap(a, c);
+  if (o.n) {
+    a = -a;
+    b = -b;
+    c = -c;
+  }
+  __m128 vs, vc;
+  const unsigned done = kalu7_elem::sincos3_lanes<L>(static_cast<double>(a), static_cast<double>(b),
+                                                     static_cast<double>(c), &vs, &vc);
+  if (__builtin_expect(done != 63u, 0)) {
+    // A lane the rounding test left undecided (or an angle outside the
+    // shortcut's domain): the whole conversion again the scalar way, which
+    // gives the same bits and keeps this path free of a call in the middle.
+    euler_to_mat4f_any_axes(angles, m);
+    return;
+  }
+  const float si = _mm_cvtss_f32(vs), sj = _mm_cvtss_f32(_mm_shuffle_ps(vs, vs, 1)),
+              sh = _mm_cvtss_f32(_mm_movehl_ps(vs, vs));
+  const float ci = _mm_cvtss_f32(vc), cj = _mm_cvtss_f32(_mm_shuffle_ps(vc, vc, 1)),
+              ch = _mm_cvtss_f32(_mm_movehl_ps(vc, vc));
+  const rotation_elements r = rotation_from(o, si, sj, sh, ci, cj, ch);
+  float *out = m->m;
+  out[o.at[0]] = r.e[0];
+  out[o.at[1]] = r.e[1];
+  out[o.at[2]] = r.e[2];
+  out[o.at[3]] = r.e[3];
+  out[o.at[4]] = r.e[4];
+  out[o.at[5]] = r.e[5];
+  out[o.at[6]] = r.e[6];
+  out[o.at[7]] = r.e[7];
+  out[o.at[8]] = r.e[8];
+  out[3] = 0.0f;
+  out[7] = 0.0f;
+  out[11] = 0.0f;
+  out[12] = 0.0f;
+  out[13] = 0.0f;
+  out[14] = 0.0f;
+  out[15] = 1.0f;
+}
+
+[[gnu::noinline]] void euler_to_mat4f_sse2(const euler_angles *angles, mat4f *m) {
+  euler_to_mat4f_lanes<kalu7_elem::sse2_lanes>(angles, m);
+}
+
+#if defined(KALU7_ELEM_SINCOS_AVX)
+#pragma GCC push_options
+#pragma GCC target("avx")
+// The same compiled for AVX, for processors that have it (flatten: all of
+// it inlined here, so compiled for AVX too).
+[[gnu::flatten, gnu::noinline]] void euler_to_mat4f_avx(const euler_angles *angles, mat4f *m) {
+  euler_to_mat4f_lanes<kalu7_elem::avx_lanes>(angles, m);
+}
+#pragma GCC pop_options
+#endif
+#endif
+
+// The quaternion from the sines and cosines of the half angles, its
+// components at the positions the axis variables give.
+inline void quat_from(const euler_order &o, float si, float sj, float sh, float ci, float cj, float ch, quatf *q) {
   const float cc = ci * ch, cs = ci * sh, sc = si * ch, ss = si * sh;
   // Indexed by axis number; four entries so that any axis position of the
   // output record stays inside the array.
@@ -106,55 +246,111 @@ void euler_to_quatf_body(const euler_angles *angles, quatf *q) {
   q->v[AXIS_Z] = v[AXIS_Z];
 }
 
-void euler_to_mat4f_body(const euler_angles *angles, mat4f *m) {
-  const euler_order o = decode(code_from_float(angles->v[AXIS_W]));
+// euler_to_quatf for any setting of the axis variables, the sines and
+// cosines through sincos3_f.
+[[gnu::noinline]] void euler_to_quatf_any_axes(const euler_angles *angles, quatf *q) {
+  const euler_order &o = decode(code_from_float(angles->v[AXIS_W]));
   float a = angles->v[AXIS_X], b = angles->v[AXIS_Y], c = angles->v[AXIS_Z];
   if (o.f) std::swap(a, c);
-  if (o.n) {
-    a = -a;
-    b = -b;
-    c = -c;
+  if (o.n) b = -b;
+  const float ti = a * 0.5f, tj = b * 0.5f, th = c * 0.5f;
+  float sv[3], cv[3];  // the three half angles' sines and cosines, together
+  sincos3_f(ti, tj, th, sv, cv);
+  quat_from(o, sv[0], sv[1], sv[2], cv[0], cv[1], cv[2], q);
+}
+
+#if defined(KALU7_ELEM_SINCOS_LANES)
+// euler_to_quatf with the axis variables as initialised and the half
+// angles' sines and cosines in the lanes L, inlined; an undecided lane
+// redoes the conversion as euler_to_quatf_any_axes, with the same bits.
+template <typename L>
+inline void euler_to_quatf_lanes(const euler_angles *angles, quatf *q) {
+  const euler_order &o = decode(code_from_float(angles->v[3]));
+  float a = angles->v[0], b = angles->v[1], c = angles->v[2];
+  if (o.f) std::swap(a, c);
+  if (o.n) b = -b;
+  const float ti = a * 0.5f, tj = b * 0.5f, th = c * 0.5f;
+  __m128 vs, vc;
+  const unsigned done = kalu7_elem::sincos3_lanes<L>(static_cast<double>(ti), static_cast<double>(tj),
+                                                     static_cast<double>(th), &vs, &vc);
+  if (__builtin_expect(done != 63u, 0)) {
+    euler_to_quatf_any_axes(angles, q);
+    return;
   }
-  float ci, cj, ch, si, sj, sh;
-  sincos_f(a, &si, &ci);
-  sincos_f(b, &sj, &cj);
-  sincos_f(c, &sh, &ch);
-  const float cc = ci * ch, cs = ci * sh, sc = si * ch, ss = si * sh;
-  const int i = o.i, j = o.j, k = o.k;
-  mat4f r = {};
-  if (o.s) {
-    el(&r, i, i) = cj;
-    el(&r, i, j) = sj * si;
-    el(&r, i, k) = sj * ci;
-    el(&r, j, i) = sj * sh;
-    el(&r, j, j) = (-cj) * ss + cc;
-    el(&r, j, k) = (-cj) * cs - sc;
-    el(&r, k, i) = (-sj) * ch;
-    el(&r, k, j) = cj * sc + cs;
-    el(&r, k, k) = cj * cc - ss;
-  } else {
-    el(&r, i, i) = cj * ch;
-    el(&r, i, j) = sj * sc - cs;
-    el(&r, i, k) = sj * cc + ss;
-    el(&r, j, i) = cj * sh;
-    el(&r, j, j) = sj * ss + cc;
-    el(&r, j, k) = sj * cs - sc;
-    el(&r, k, i) = -sj;
-    el(&r, k, j) = cj * si;
-    el(&r, k, k) = cj * ci;
+  quat_from(o, _mm_cvtss_f32(vs), _mm_cvtss_f32(_mm_shuffle_ps(vs, vs, 1)), _mm_cvtss_f32(_mm_movehl_ps(vs, vs)),
+            _mm_cvtss_f32(vc), _mm_cvtss_f32(_mm_shuffle_ps(vc, vc, 1)), _mm_cvtss_f32(_mm_movehl_ps(vc, vc)), q);
+}
+
+[[gnu::noinline]] void euler_to_quatf_sse2(const euler_angles *angles, quatf *q) {
+  euler_to_quatf_lanes<kalu7_elem::sse2_lanes>(angles, q);
+}
+
+#if defined(KALU7_ELEM_SINCOS_AVX)
+#pragma GCC push_options
+#pragma GCC target("avx")
+[[gnu::flatten, gnu::noinline]] void euler_to_quatf_avx(const euler_angles *angles, quatf *q) {
+  euler_to_quatf_lanes<kalu7_elem::avx_lanes>(angles, q);
+}
+#pragma GCC pop_options
+#endif
+#endif
+
+// The bodies of the public functions, unguarded; the public entry points at
+// the end run them in the default floating-point environment.
+
+// The order's conversion to float rounds beyond 2^24, in the current
+// rounding direction.
+euler_angles euler_angles_make_body(float x, float y, float z, int order) {
+  euler_angles e;
+  e.v[0] = x;
+  e.v[1] = y;
+  e.v[2] = z;
+  e.v[3] = static_cast<float>(order);
+  return e;
+}
+
+}  // namespace
+
+namespace kalu7_math {
+
+void euler_to_quatf_body(const euler_angles *angles, quatf *q) {
+  if (!(AXIS_X == 0 && AXIS_Y == 1 && AXIS_Z == 2 && AXIS_W == 3)) {
+    euler_to_quatf_any_axes(angles, q);
+    return;
   }
-  el(&r, AXIS_X, AXIS_W) = 0.0f;
-  el(&r, AXIS_Y, AXIS_W) = 0.0f;
-  el(&r, AXIS_Z, AXIS_W) = 0.0f;
-  el(&r, AXIS_W, AXIS_X) = 0.0f;
-  el(&r, AXIS_W, AXIS_Y) = 0.0f;
-  el(&r, AXIS_W, AXIS_Z) = 0.0f;
-  el(&r, AXIS_W, AXIS_W) = 1.0f;
-  *m = r;
+#if defined(KALU7_ELEM_SINCOS_AVX)
+  if (kalu7_elem::has_avx()) {
+    euler_to_quatf_avx(angles, q);
+    return;
+  }
+#endif
+#if defined(KALU7_ELEM_SINCOS_LANES)
+  euler_to_quatf_sse2(angles, q);
+#else
+  euler_to_quatf_any_axes(angles, q);
+#endif
+}
+
+void euler_to_mat4f_body(const euler_angles *angles, mat4f *m) {
+  if (!(AXIS_X == 0 && AXIS_Y == 1 && AXIS_Z == 2 && AXIS_W == 3)) {
+    euler_to_mat4f_any_axes(angles, m);
+    return;
+  }
+#if defined(KALU7_ELEM_SINCOS_AVX)
+  if (kalu7_elem::has_avx()) {
+    euler_to_mat4f_avx(angles, m);
+    return;
+  }
+#endif
+#if defined(KALU7_ELEM_SINCOS_LANES)
+  euler_to_mat4f_sse2(angles, m);
+#else
+  euler_to_mat4f_any_axes(angles, m);
+#endif
 }
 
 void mat4f_to_euler_body(const mat4f *m, int order, euler_angles *angles) {
-  const euler_order o = decode(order);
+  const euler_order &o = decode(order);
   const int i = o.i, j = o.j, k = o.k;
   float x, y, z;
   if (o.s) {

@@ -30,25 +30,26 @@ inline int order_zxy_rotating() { return AXIS_Y * 8 + 5; }  // 13
 inline int order_zxy_static() { return AXIS_Z * 8; }       // 16
 inline int order_hpb() { return AXIS_Z * 8 + 1; }          // 17: Y, X, Z rotating
 
-// An angle record from three angles in radians (each rounded to float).
-euler_angles record_from_rad(const vec3d *a, int order) {
-  euler_angles e;
+// An angle record from three angles in radians (each rounded to float),
+// filled in place: the conversions read it element by element, and a copy
+// of the whole record just after its elements were stored would wait for
+// the stores to drain.
+void record_from_rad(const vec3d *a, int order, euler_angles *out) {
+  euler_angles &e = *out;
   e.v[AXIS_X] = static_cast<float>(a->v[0]);
   e.v[AXIS_Y] = static_cast<float>(a->v[1]);
   e.v[AXIS_Z] = static_cast<float>(a->v[2]);
   e.v[AXIS_W] = static_cast<float>(order);
-  return e;
 }
 
 // An angle record from three angles in degrees: converted in double, then
-// rounded to float.
-euler_angles record_from_deg(const vec3d *a, int order) {
-  euler_angles e;
+// rounded to float; filled in place like record_from_rad.
+void record_from_deg(const vec3d *a, int order, euler_angles *out) {
+  euler_angles &e = *out;
   e.v[AXIS_X] = static_cast<float>(a->v[0] * DEG_TO_RAD);
   e.v[AXIS_Y] = static_cast<float>(a->v[1] * DEG_TO_RAD);
   e.v[AXIS_Z] = static_cast<float>(a->v[2] * DEG_TO_RAD);
   e.v[AXIS_W] = static_cast<float>(order);
-  return e;
 }
 
 // The half-angle quaternion of an angle in degrees about an axis that is
@@ -99,14 +100,16 @@ void vec3f_rotate_axis_angle_deg_body(float angle, const vec3f *axis, vec3f *poi
 }
 
 void vec3f_rotate_hpb_body(const vec3d *hpb, vec3f *point) {
-  const euler_angles e = record_from_rad(hpb, order_hpb());
+  euler_angles e;
+  record_from_rad(hpb, order_hpb(), &e);
   mat4f m;
   euler_to_mat4f_body(&e, &m);
   apply(&m, point);
 }
 
 void vec3f_unrotate_hpb_body(const vec3d *hpb, vec3f *point) {
-  const euler_angles e = record_from_rad(hpb, order_hpb());
+  euler_angles e;
+  record_from_rad(hpb, order_hpb(), &e);
   quatf q;
   euler_to_quatf_body(&e, &q);
   // The conjugate of a unit quaternion is the inverse rotation.
@@ -121,12 +124,14 @@ void vec3f_unrotate_hpb_body(const vec3d *hpb, vec3f *point) {
 }
 
 void hpb_to_quatf_body(const vec3d *hpb, quatf *q) {
-  const euler_angles e = record_from_rad(hpb, order_hpb());
+  euler_angles e;
+  record_from_rad(hpb, order_hpb(), &e);
   euler_to_quatf_body(&e, q);
 }
 
 void hpb_to_axis_angle_body(const vec3d *hpb, float *angle, vec3f *axis) {
-  const euler_angles e = record_from_rad(hpb, order_hpb());
+  euler_angles e;
+  record_from_rad(hpb, order_hpb(), &e);
   quatf q;
   euler_to_quatf_body(&e, &q);
   // Held to [-1, 1] before the arc cosine so that rounding past 1 cannot
@@ -146,7 +151,8 @@ void hpb_to_axis_angle_body(const vec3d *hpb, float *angle, vec3f *axis) {
 }
 
 void hpb_deg_to_xyz_deg_body(const vec3d *hpb, vec3d *out) {
-  const euler_angles e = record_from_deg(hpb, order_hpb());
+  euler_angles e;
+  record_from_deg(hpb, order_hpb(), &e);
   mat4f m;
   euler_to_mat4f_body(&e, &m);
   euler_angles r;
@@ -155,7 +161,8 @@ void hpb_deg_to_xyz_deg_body(const vec3d *hpb, vec3d *out) {
 }
 
 void hpb_deg_to_zxy_deg_body(const vec3d *hpb, vec3d *out) {
-  const euler_angles e = record_from_deg(hpb, order_hpb());
+  euler_angles e;
+  record_from_deg(hpb, order_hpb(), &e);
   mat4f m;
   euler_to_mat4f_body(&e, &m);
   euler_angles r;
@@ -164,7 +171,8 @@ void hpb_deg_to_zxy_deg_body(const vec3d *hpb, vec3d *out) {
 }
 
 void zxy_deg_to_hpb_deg_body(const vec3d *angles, vec3d *out) {
-  const euler_angles e = record_from_deg(angles, order_zxy_rotating());
+  euler_angles e;
+  record_from_deg(angles, order_zxy_rotating(), &e);
   mat4f m;
   euler_to_mat4f_body(&e, &m);
   euler_angles r;

@@ -6,7 +6,7 @@
  * operation, float or double, reaches them through this header, so what
  * evaluates them is decided here and nowhere else. The float operations
  * widen their argument to double, evaluate in double and round the result to
- * float once (sin_f, cos_f, sincos_f, atan2_f, acos_clamped_f, sqrt_f); those
+ * float once (sin_f, cos_f, sincos_f, sincos3_f, atan2_f, acos_clamped_f, sqrt_f); those
  * that round a double function's result to float take it from
  * elementary_float.h, which gives exactly the same bits as rounding the kalu7_cr_*
  * result, faster.
@@ -44,6 +44,10 @@ inline float cos_f(float x) { return kalu7_elem::cos_float(static_cast<double>(x
 inline float atan2_f(float y, float x) { return kalu7_elem::atan2_float(y, x); }
 // Both of one angle at once: *s = sin_f(x), *c = cos_f(x).
 inline void sincos_f(float x, float *s, float *c) { kalu7_elem::sincos_float(static_cast<double>(x), s, c); }
+// Three angles at once, each as sincos_f: s[l] = sin_f(xl), c[l] = cos_f(xl).
+inline void sincos3_f(float x0, float x1, float x2, float s[3], float c[3]) {
+  kalu7_elem::sincos3_float(static_cast<double>(x0), static_cast<double>(x1), static_cast<double>(x2), s, c);
+}
 // The same for a double angle: *s = (float)sin_d(x), *c = (float)cos_d(x).
 inline void sincos_d_to_f(double x, float *s, float *c) { kalu7_elem::sincos_float(x, s, c); }
 

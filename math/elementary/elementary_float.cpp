@@ -40,6 +40,7 @@
 
 #include "elementary_impl.h"
 #include "elementary_paths.h"
+#include "elementary_sincos_lanes.h"
 #include "elementary_tables.h"
 #include "fp_check.h"
 
@@ -66,84 +67,18 @@ inline bool decide(double y, double err, float* out) {
 }
 
 // ---------------------------------------------------------------------------
-// Sine and cosine, for 2^-27 <= |x| < SC_LIMIT.
-//
-// Reduction: k = round(x * 128/pi) and r = x - k pi/128, by Cody-Waite with
-// the three pieces of pi/128 of the correctly rounded functions' tables
-// (C1 and C2 of 37 bits, C3 of 53; pi/128 - C1 - C2 - C3 = -2^-136.5):
-//   t = RN(x * 128/pi) and kd = RN(RN(t + 1.5 * 2^52) - 1.5 * 2^52), the
-//     integer nearest t (|t| < 2^16 here); so |k| <= 65190 and
-//     |r| <= (1/2 + 2^-36) pi/128 = rho, with rho^2 < 2^-12.7.
-//   r1 = x - kd*C1 is exact: kd*C1 is exact (16 + 37 bits); for k = 0,
-//     r1 = x; otherwise |x| >= pi/256 > 2^-7, so ulp(x) >= 2^-59, and
-//     kd*C1, a multiple of 2^-42, is a multiple of ulp(x) as well (|x| <
-//     2048): r1 is a multiple of 2^-59 below 2^-6.3, at most 53 bits.
-//   r2 = RN(r1 - kd*C2) (kd*C2 exact) is off by u |r2|, u = 2^-53, where
-//     |r2| <= |r| + |k C3| + ... <= |r| + 2^-66.3: u |r| + 2^-119.3;
-//   RN(kd*C3) is off by u 2^-66.3 = 2^-119.3; r = RN(r2 - RN(kd*C3)) by u |r|;
-//   the pieces leave k * 2^-136.5 < 2^-120.5.
-// So r = r_exact + delta, |delta| <= 2^-52 |r| + 2 * 2^-119.3 + 2^-120.5
-//   < 2^-52 |r| + 2^-117.
-//
-// Evaluation: with a = k pi/128 (k mod 256: the table covers the whole turn,
-// so no quadrant logic),
-//   sin x = sin(a + r) = A cos r + B sin r with (A, B) = (sin a, cos a),
-//   cos x = cos(a + r) = A cos r + B sin r with (A, B) = (cos a, -sin a).
-// Each is formed as A + (B r + (A pc + (B r) ps)) with
-//   pc = z (C2 + z (C4 + z C6))  ~ cos r - 1,       z = RN(r^2),
-//   ps = z (S3 + z (S5 + z S7))  ~ (sin r - r) / r,
-// Taylor coefficients rounded to double: the omitted terms are below
-// rho^8/8! < 2^-66 and rho^8/9! < 2^-69 relative (times |A| and |B r|). A
-// and B are the table's leading doubles, each within u of sin a, cos a.
-// Errors, as multiples of |A| and |B r|:
-//   the table:                        u |A| + u |B r|
-//   delta, through B cos r and A sin r: 2^-52 |B r| + 2^-117 + 2^-64 |A|
-//   RN(B r):                          u |B r|
-//   A pc: |pc| < 2^-13.7, off by about 4.2u relative plus 2^-66: 2^-64 |A|
-//   (B r) ps: |ps| < 2^-15.3, off by about 6u: 2^-65 |B r|
-//   the three sums: u (|A| 2^-13.7 + |B r| 2^-15.3), u (|B r| + |A| 2^-13.7),
-//                   and u |y| for the last
-// in all below 1.01 u |A| + 5.01 u |B r| + u |y| + 2^-117. Over every table
-// row and every r with |r| <= rho, |A| <= 2.0 |y| and |B r| <= 1.0001 |y|
-// (the worst rows are those next to a zero of the function: there
-// |y| >= sin(pi/256) and |A| = sin(pi/128)). So
-//   |y - f(x)| <= 8.1 u |y| + 2^-117 < 2^-49.9 |y| + 2^-117.
-// The bound used: 2^-49 |y| + 2^-115.
-//
-// Beyond SC_LIMIT the reduction needs more bits of pi than this one has; the
-// kalu7_cr_* functions take those arguments (and infinities and NaN). Below 2^-27,
-// kalu7_cr_sin(x) = x and kalu7_cr_cos(x) = 1 (see elementary_sincos.cpp), so their
-// floats are float(x) and 1.
-constexpr double SC_LIMIT = 1600.0;  // 1600 * 128/pi < 65190
-constexpr double SC_TINY = 0x1p-27;
-constexpr double S3 = -1.0 / 6.0;
-constexpr double S5 = 1.0 / 120.0;
-constexpr double S7 = -1.0 / 5040.0;
-constexpr double C2 = -0.5;
-constexpr double C4 = 1.0 / 24.0;
-constexpr double C6 = -1.0 / 720.0;
-constexpr double SC_ERR_REL = 0x1p-49;
-constexpr double SC_ERR_ABS = 0x1p-115;
+// Sine and cosine, for 2^-27 <= |x| < SC_LIMIT: the reduction, the
+// evaluation and their error bound are in elementary_sincos_lanes.h, which
+// has them for one argument and for several side by side.
 
 struct sin_cos {
   double s, c;
 };
 
 inline sin_cos sincos_core(double x) {
-  const double t = x * INV_PIO128;
-  const double b = t + 0x1.8p52;
-  const double kd = b - 0x1.8p52;
-  const double r = ((x - kd * PIO128_C1) - kd * PIO128_C2) - kd * PIO128_C3;
-  // k mod 256 from the low bits of the rounding sum (|t| < 2^51, ulp(b) = 1,
-  // two's complement): no conversion, and a row of the table whatever b is.
-  const unsigned k = static_cast<unsigned>(bits_of(b)) & 255u;
-  const double* row = SINCOS_K256[k];
-  const double sa = row[0], ca = row[2];
-  const double z = r * r;
-  const double ps = z * (S3 + z * (S5 + z * S7));
-  const double pc = z * (C2 + z * (C4 + z * C6));
-  const double car = ca * r, sar = sa * r;
-  return {sa + (car + (sa * pc + car * ps)), ca - (sar + (sar * ps - ca * pc))};
+  sin_cos p;
+  sincos_core_v(x, &p.s, &p.c);
+  return p;
 }
 
 inline double sc_err(double y) { return SC_ERR_REL * fabs_(y) + SC_ERR_ABS; }
@@ -290,6 +225,62 @@ inline unsigned sincos_fast(double x, float* s, float* c) {
   return done;
 }
 
+// The result bits of three lanes, sincos_fast's two bits of lane l as bit l
+// (the sine) and bit 3 + l (the cosine); all decided is 63.
+inline unsigned lane_bits(unsigned d0, unsigned d1, unsigned d2) {
+  return (d0 & 1u) | (d1 & 1u) << 1 | (d2 & 1u) << 2 | (d0 & 2u) << 2 | (d1 & 2u) << 3 | (d2 & 2u) << 4;
+}
+// Lane l's two bits back in sincos_fast's form.
+inline unsigned lane_done(unsigned bits, int l) { return (bits >> l & 1u) | (bits >> (2 + l) & 2u); }
+
+inline unsigned sincos3_scalar(double x0, double x1, double x2, float s[3], float c[3]) {
+  const unsigned d0 = sincos_fast(x0, s, c);
+  const unsigned d1 = sincos_fast(x1, s + 1, c + 1);
+  const unsigned d2 = sincos_fast(x2, s + 2, c + 2);
+  return lane_bits(d0, d1, d2);
+}
+
+// ---------------------------------------------------------------------------
+// Three angles at once: the lanes of elementary_sincos_lanes.h, their
+// floats stored.
+#if defined(KALU7_ELEM_SINCOS_LANES)
+template <typename L>
+inline unsigned sincos3_lanes_stored(double x0, double x1, double x2, float s[3], float c[3]) {
+  __m128 vs, vc;
+  const unsigned done = sincos3_lanes<L>(x0, x1, x2, &vs, &vc);
+  store3(vs, s);
+  store3(vc, c);
+  return done;
+}
+
+inline unsigned sincos3_fast_sse2(double x0, double x1, double x2, float s[3], float c[3]) {
+  return sincos3_lanes_stored<sse2_lanes>(x0, x1, x2, s, c);
+}
+
+#if defined(KALU7_ELEM_SINCOS_AVX)
+#pragma GCC push_options
+#pragma GCC target("avx")
+// flatten: the templates and the generic core are inlined here, and so
+// compiled for AVX like everything they call.
+[[gnu::flatten, gnu::noinline]] unsigned sincos3_fast_avx(double x0, double x1, double x2, float s[3],
+                                                         float c[3]) {
+  return sincos3_lanes_stored<avx_lanes>(x0, x1, x2, s, c);
+}
+#pragma GCC pop_options
+#endif
+
+inline unsigned sincos3_fast(double x0, double x1, double x2, float s[3], float c[3]) {
+#if defined(KALU7_ELEM_SINCOS_AVX)
+  if (has_avx()) return sincos3_fast_avx(x0, x1, x2, s, c);
+#endif
+  return sincos3_fast_sse2(x0, x1, x2, s, c);
+}
+#else
+inline unsigned sincos3_fast(double x0, double x1, double x2, float s[3], float c[3]) {
+  return sincos3_scalar(x0, x1, x2, s, c);
+}
+#endif
+
 inline bool atan2_fast(float y, float x, float* out) {
   const std::uint32_t uy = float_bits(y), ux = float_bits(x);
   const std::uint32_t my = uy & 0x7fffffffu, mx = ux & 0x7fffffffu;
@@ -331,9 +322,9 @@ float cos_float(double x) {
   return static_cast<float>(cos_unguarded(x));
 }
 
-void sincos_float(double x, float* s, float* c) {
-  const unsigned done = sincos_fast(x, s, c);
-  if (done == 3) return;
+namespace {
+// What sincos_fast left undone, done by the correctly rounded functions.
+void sincos_finish(double x, unsigned done, float* s, float* c) {
   if (done == 0) {  // outside the domain, mostly: one reduction for both
     double sd, cd;
     sincos_unguarded(x, &sd, &cd);
@@ -343,6 +334,25 @@ void sincos_float(double x, float* s, float* c) {
   }
   if (!(done & 1)) *s = static_cast<float>(sin_unguarded(x));
   if (!(done & 2)) *c = static_cast<float>(cos_unguarded(x));
+}
+}  // namespace
+
+void sincos_float(double x, float* s, float* c) {
+  const unsigned done = sincos_fast(x, s, c);
+  if (done != 3) sincos_finish(x, done, s, c);
+}
+
+void sincos3_float_finish(double x0, double x1, double x2, unsigned done, float s[3], float c[3]) {
+  const double x[3] = {x0, x1, x2};
+  for (int l = 0; l < 3; ++l) {
+    const unsigned d = lane_done(done, l);
+    if (d != 3u) sincos_finish(x[l], d, s + l, c + l);
+  }
+}
+
+void sincos3_float(double x0, double x1, double x2, float s[3], float c[3]) {
+  const unsigned done = sincos3_fast(x0, x1, x2, s, c);
+  if (__builtin_expect(done != 63u, 0)) sincos3_float_finish(x0, x1, x2, done, s, c);
 }
 
 float atan2_float(float y, float x) {
@@ -363,6 +373,44 @@ float acos_clamped_float(float x) {
 bool sin_float_fast(double x, float* out) { return sin_fast(x, out); }
 bool cos_float_fast(double x, float* out) { return cos_fast(x, out); }
 unsigned sincos_float_fast(double x, float* s, float* c) { return sincos_fast(x, s, c); }
+namespace {
+// Lane l's bits as bits 2l and 2l + 1.
+unsigned lane_pairs(unsigned bits) {
+  return lane_done(bits, 0) | lane_done(bits, 1) << 2 | lane_done(bits, 2) << 4;
+}
+}  // namespace
+unsigned sincos3_float_fast(double x0, double x1, double x2, float s[3], float c[3]) {
+  return lane_pairs(sincos3_fast(x0, x1, x2, s, c));
+}
+bool sincos3_lanes_available(sincos_lanes kind) {
+  switch (kind) {
+    case sincos_lanes::scalar:
+      return true;
+    case sincos_lanes::sse2:
+#if defined(KALU7_ELEM_SINCOS_LANES)
+      return true;
+#else
+      return false;
+#endif
+    case sincos_lanes::avx:
+#if defined(KALU7_ELEM_SINCOS_AVX)
+      return has_avx();
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+unsigned sincos3_float_fast_on(sincos_lanes kind, double x0, double x1, double x2, float s[3], float c[3]) {
+#if defined(KALU7_ELEM_SINCOS_AVX)
+  if (kind == sincos_lanes::avx && has_avx()) return lane_pairs(sincos3_fast_avx(x0, x1, x2, s, c));
+#endif
+#if defined(KALU7_ELEM_SINCOS_LANES)
+  if (kind == sincos_lanes::sse2) return lane_pairs(sincos3_fast_sse2(x0, x1, x2, s, c));
+#endif
+  (void)kind;
+  return lane_pairs(sincos3_scalar(x0, x1, x2, s, c));
+}
 bool atan2_float_fast(float y, float x, float* out) { return atan2_fast(y, x, out); }
 bool acos_clamped_float_fast(float x, float* out) { return acos_clamped_fast(x, out); }
 

@@ -1,0 +1,284 @@
+/* Private to the library's sources: the fast evaluation of sine and cosine
+ * behind sin_float, cos_float, sincos_float and sincos3_float
+ * (elementary_float.h), for one argument in plain doubles and for three
+ * arguments side by side in SIMD lanes.
+ *
+ * It is a header so that a caller that takes three angles' sines and cosines
+ * in the middle of its own arithmetic (the Euler conversions) can have the
+ * lanes inlined, the results in registers, and only the rare lane that the
+ * rounding test leaves undecided calls out (sincos3_float_finish). The scalar
+ * path and the lanes share one template of the reduction and the
+ * evaluation, sincos_core_v, so that every lane performs exactly the scalar
+ * operations in the scalar order.
+ *
+ * Include it after fp_check.h (or with contraction off by other means): the
+ * error bound below assumes every product and sum rounded on its own. */
+#ifndef KALU7_MATH_ELEMENTARY_SINCOS_LANES_H
+#define KALU7_MATH_ELEMENTARY_SINCOS_LANES_H
+
+#include "elementary_impl.h"
+#include "elementary_tables.h"
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+namespace kalu7_elem {
+
+// ---------------------------------------------------------------------------
+// Sine and cosine, for 2^-27 <= |x| < SC_LIMIT.
+//
+// Reduction: k = round(x * 128/pi) and r = x - k pi/128, by Cody-Waite with
+// the three pieces of pi/128 of the correctly rounded functions' tables
+// (C1 and C2 of 37 bits, C3 of 53; pi/128 - C1 - C2 - C3 = -2^-136.5):
+//   t = RN(x * 128/pi) and kd = RN(RN(t + 1.5 * 2^52) - 1.5 * 2^52), the
+//     integer nearest t (|t| < 2^16 here); so |k| <= 65190 and
+//     |r| <= (1/2 + 2^-36) pi/128 = rho, with rho^2 < 2^-12.7.
+//   r1 = x - kd*C1 is exact: kd*C1 is exact (16 + 37 bits); for k = 0,
+//     r1 = x; otherwise |x| >= pi/256 > 2^-7, so ulp(x) >= 2^-59, and
+//     kd*C1, a multiple of 2^-42, is a multiple of ulp(x) as well (|x| <
+//     2048): r1 is a multiple of 2^-59 below 2^-6.3, at most 53 bits.
+//   r2 = RN(r1 - kd*C2) (kd*C2 exact) is off by u |r2|, u = 2^-53, where
+//     |r2| <= |r| + |k C3| + ... <= |r| + 2^-66.3: u |r| + 2^-119.3;
+//   RN(kd*C3) is off by u 2^-66.3 = 2^-119.3; r = RN(r2 - RN(kd*C3)) by u |r|;
+//   the pieces leave k * 2^-136.5 < 2^-120.5.
+// So r = r_exact + delta, |delta| <= 2^-52 |r| + 2 * 2^-119.3 + 2^-120.5
+//   < 2^-52 |r| + 2^-117.
+//
+// Evaluation: with a = k pi/128 (k mod 256: the table covers the whole turn,
+// so no quadrant logic),
+//   sin x = sin(a + r) = A cos r + B sin r with (A, B) = (sin a, cos a),
+//   cos x = cos(a + r) = A cos r + B sin r with (A, B) = (cos a, -sin a).
+// Each is formed as A + (B r + (A pc + (B r) ps)) with
+//   pc = z (C2 + z (C4 + z C6))  ~ cos r - 1,       z = RN(r^2),
+//   ps = z (S3 + z (S5 + z S7))  ~ (sin r - r) / r,
+// Taylor coefficients rounded to double: the omitted terms are below
+// rho^8/8! < 2^-66 and rho^8/9! < 2^-69 relative (times |A| and |B r|). A
+// and B are the table's leading doubles, each within u of sin a, cos a.
+// Errors, as multiples of |A| and |B r|:
+//   the table:                        u |A| + u |B r|
+//   delta, through B cos r and A sin r: 2^-52 |B r| + 2^-117 + 2^-64 |A|
+//   RN(B r):                          u |B r|
+//   A pc: |pc| < 2^-13.7, off by about 4.2u relative plus 2^-66: 2^-64 |A|
+//   (B r) ps: |ps| < 2^-15.3, off by about 6u: 2^-65 |B r|
+//   the three sums: u (|A| 2^-13.7 + |B r| 2^-15.3), u (|B r| + |A| 2^-13.7),
+//                   and u |y| for the last
+// in all below 1.01 u |A| + 5.01 u |B r| + u |y| + 2^-117. Over every table
+// row and every r with |r| <= rho, |A| <= 2.0 |y| and |B r| <= 1.0001 |y|
+// (the worst rows are those next to a zero of the function: there
+// |y| >= sin(pi/256) and |A| = sin(pi/128)). So
+//   |y - f(x)| <= 8.1 u |y| + 2^-117 < 2^-49.9 |y| + 2^-117.
+// The bound used: 2^-49 |y| + 2^-115.
+//
+// Beyond SC_LIMIT the reduction needs more bits of pi than this one has; the
+// kalu7_cr_* functions take those arguments (and infinities and NaN). Below 2^-27,
+// kalu7_cr_sin(x) = x and kalu7_cr_cos(x) = 1 (see elementary_sincos.cpp), so their
+// floats are float(x) and 1.
+constexpr double SC_LIMIT = 1600.0;  // 1600 * 128/pi < 65190
+constexpr double SC_TINY = 0x1p-27;
+constexpr double S3 = -1.0 / 6.0;
+constexpr double S5 = 1.0 / 120.0;
+constexpr double S7 = -1.0 / 5040.0;
+constexpr double C2 = -0.5;
+constexpr double C4 = 1.0 / 24.0;
+constexpr double C6 = -1.0 / 720.0;
+constexpr double SC_ERR_REL = 0x1p-49;
+constexpr double SC_ERR_ABS = 0x1p-115;
+
+// k mod 256 from the low bits of the rounding sum b (|t| < 2^51, ulp(b) = 1,
+// two's complement): no conversion, and a row of the table whatever b is
+// (a huge, infinite or NaN argument reads some row and is then refused).
+inline void row_of(double b, double* sa, double* ca) {
+  const unsigned k = static_cast<unsigned>(bits_of(b)) & 255u;
+  const double* row = SINCOS_K256[k];
+  *sa = row[0];
+  *ca = row[2];
+}
+
+// The reduction and the evaluation, written once for a plain double and for
+// the lanes below (any type V with +, -, * and the table lookup row_of), so
+// that every lane performs exactly the scalar operations in the scalar order:
+// the same roundings, hence the same bits.
+template <typename V>
+inline void sincos_core_v(const V& x, V* s, V* c) {
+  const V t = x * V(INV_PIO128);
+  const V b = t + V(0x1.8p52);
+  const V kd = b - V(0x1.8p52);
+  const V r = ((x - kd * V(PIO128_C1)) - kd * V(PIO128_C2)) - kd * V(PIO128_C3);
+  V sa, ca;
+  row_of(b, &sa, &ca);
+  const V z = r * r;
+  const V ps = z * (V(S3) + z * (V(S5) + z * V(S7)));
+  const V pc = z * (V(C2) + z * (V(C4) + z * V(C6)));
+  const V car = ca * r, sar = sa * r;
+  *s = sa + (car + (sa * pc + car * ps));
+  *c = ca - (sar + (sar * ps - ca * pc));
+}
+
+// ---------------------------------------------------------------------------
+// Three angles at once (the Euler conversions take the sine and cosine of
+// three angles per call). Four lanes, (x0, x1, x2, x2), run sincos_core_v
+// side by side and then the scalar decision lane by lane; what they store and
+// what they report decided is, lane by lane, exactly what sincos_fast does
+// for that lane alone, and the caller finishes a lane that is not decided the
+// scalar way.
+//
+// Packed double operations round each lane as the scalar ones do (the same
+// IEEE operations in the same environment, no contraction), and a packed
+// conversion to float rounds each lane as the scalar conversion does. On x86
+// the four lanes are two SSE2 registers, or one AVX register where the
+// processor has AVX (chosen at run time); other processors take sincos_fast
+// three times.
+#if defined(__SSE2__)
+#define KALU7_ELEM_SINCOS_LANES 1
+
+// The decision and the three cases of sincos_fast over the lanes of L, which
+// provides +, -, *, row_of, and
+//   L(x0, x1, x2)       the lanes (x0, x1, x2, x2),
+//   abs(y)              |y| per lane,
+//   below(y, bound)     y < bound per lane, as four 32-bit lanes of all ones
+//                       or zeros (false for a NaN),
+//   to_float(y)         each lane rounded to float.
+// The floats of lanes 0 to 2 go to lanes 0 to 2 of *s and *c. Returns
+// sincos_fast's result bits of lane l in bit l (the sine) and bit 3 + l (the
+// cosine), 63 when all are decided; the floats of lanes that are not decided
+// are something else.
+template <typename L>
+inline unsigned sincos3_lanes(double x0, double x1, double x2, __m128* s, __m128* c) {
+  const L x(x0, x1, x2);
+  const L ax = abs(x);
+  // Inside [SC_TINY, SC_LIMIT) the evaluation; below, float(x) and 1; the
+  // rest (huge, infinite, NaN) is never decided here.
+  const __m128i tiny = below(ax, SC_TINY);
+  const __m128i inside = _mm_andnot_si128(tiny, below(ax, SC_LIMIT));
+  L ys, yc;
+  sincos_core_v(x, &ys, &yc);
+  // decide() with sc_err(), per lane.
+  const L es = L(SC_ERR_REL) * abs(ys) + L(SC_ERR_ABS);
+  const L ec = L(SC_ERR_REL) * abs(yc) + L(SC_ERR_ABS);
+  const __m128 ls = to_float(ys - es), hs = to_float(ys + es);
+  const __m128 lc = to_float(yc - ec), hc = to_float(yc + ec);
+  const __m128i same_s = _mm_cmpeq_epi32(_mm_castps_si128(ls), _mm_castps_si128(hs));
+  const __m128i same_c = _mm_cmpeq_epi32(_mm_castps_si128(lc), _mm_castps_si128(hc));
+  const __m128i ds = _mm_or_si128(_mm_and_si128(same_s, inside), tiny);
+  const __m128i dc = _mm_or_si128(_mm_and_si128(same_c, inside), tiny);
+  // Where lo and hi are one float, float(y) is that float too: rounding
+  // keeps the order of y - err <= y <= y + err (and the two zeros cannot
+  // both come out, as err >= 2^-115), so the result need not wait for the
+  // test and is float(y), which decide() would store as lo.
+  const __m128 tm = _mm_castsi128_ps(tiny);
+  *s = _mm_or_ps(_mm_and_ps(tm, to_float(x)), _mm_andnot_ps(tm, to_float(ys)));
+  *c = _mm_or_ps(_mm_and_ps(tm, _mm_set1_ps(1.0f)), _mm_andnot_ps(tm, to_float(yc)));
+  const unsigned ms = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(ds)));
+  const unsigned mc = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(dc)));
+  return (ms & 7u) | (mc & 7u) << 3;
+}
+
+inline unsigned row_index(__m128i b) { return static_cast<unsigned>(_mm_cvtsi128_si32(b)) & 255u; }
+
+// SSE2: lanes 0 and 1 in one register, lanes 2 and 3 in another.
+struct sse2_lanes {
+  __m128d lo, hi;
+  sse2_lanes() = default;
+  sse2_lanes(__m128d l, __m128d h) : lo(l), hi(h) {}
+  sse2_lanes(double x0, double x1, double x2) : lo(_mm_set_pd(x1, x0)), hi(_mm_set1_pd(x2)) {}
+  explicit sse2_lanes(double d) : lo(_mm_set1_pd(d)), hi(lo) {}
+};
+inline sse2_lanes operator+(const sse2_lanes& a, const sse2_lanes& b) {
+  return {_mm_add_pd(a.lo, b.lo), _mm_add_pd(a.hi, b.hi)};
+}
+inline sse2_lanes operator-(const sse2_lanes& a, const sse2_lanes& b) {
+  return {_mm_sub_pd(a.lo, b.lo), _mm_sub_pd(a.hi, b.hi)};
+}
+inline sse2_lanes operator*(const sse2_lanes& a, const sse2_lanes& b) {
+  return {_mm_mul_pd(a.lo, b.lo), _mm_mul_pd(a.hi, b.hi)};
+}
+inline sse2_lanes abs(const sse2_lanes& y) {
+  const __m128d sign = _mm_set1_pd(-0.0);
+  return {_mm_andnot_pd(sign, y.lo), _mm_andnot_pd(sign, y.hi)};
+}
+inline __m128i below(const sse2_lanes& y, double bound) {
+  const __m128d b = _mm_set1_pd(bound);
+  const __m128 lo = _mm_castpd_ps(_mm_cmplt_pd(y.lo, b)), hi = _mm_castpd_ps(_mm_cmplt_pd(y.hi, b));
+  return _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
+}
+inline __m128 to_float(const sse2_lanes& y) { return _mm_movelh_ps(_mm_cvtpd_ps(y.lo), _mm_cvtpd_ps(y.hi)); }
+// row_of per lane, from the low 32 bits of each lane's rounding sum.
+inline void row_of(const sse2_lanes& b, sse2_lanes* sa, sse2_lanes* ca) {
+  const __m128i bl = _mm_castpd_si128(b.lo), bh = _mm_castpd_si128(b.hi);
+  const double* r0 = SINCOS_K256[row_index(bl)];
+  const double* r1 = SINCOS_K256[row_index(_mm_unpackhi_epi64(bl, bl))];
+  const double* r2 = SINCOS_K256[row_index(bh)];
+  const double* r3 = SINCOS_K256[row_index(_mm_unpackhi_epi64(bh, bh))];
+  sa->lo = _mm_loadh_pd(_mm_load_sd(r0), r1);
+  sa->hi = _mm_loadh_pd(_mm_load_sd(r2), r3);
+  ca->lo = _mm_loadh_pd(_mm_load_sd(r0 + 2), r1 + 2);
+  ca->hi = _mm_loadh_pd(_mm_load_sd(r2 + 2), r3 + 2);
+}
+
+// AVX: the four lanes in one register, for GCC on x86-64 outside Windows
+// (whose 64-bit ABI does not keep the stack aligned for AVX spills). The
+// functions below are compiled for AVX; a caller instantiates the templates
+// above with avx_lanes inside a function of its own compiled for AVX (with
+// flatten, so that everything is inlined there), and calls that only after
+// has_avx(), which asks the processor and the system (which must save the
+// wider registers).
+//
+// Only in optimised builds: there flatten inlines everything. Unoptimised,
+// the helpers below would stay functions of their own, compiled for AVX and
+// called from code that is not, which passes and returns their vectors
+// differently (in memory rather than in registers).
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(_WIN32) && defined(__OPTIMIZE__)
+#define KALU7_ELEM_SINCOS_AVX 1
+#pragma GCC push_options
+#pragma GCC target("avx")
+
+struct avx_lanes {
+  __m256d v;
+  avx_lanes() = default;
+  explicit avx_lanes(__m256d m) : v(m) {}
+  avx_lanes(double x0, double x1, double x2) : v(_mm256_set_pd(x2, x2, x1, x0)) {}
+  explicit avx_lanes(double d) : v(_mm256_set1_pd(d)) {}
+};
+inline avx_lanes operator+(const avx_lanes& a, const avx_lanes& b) { return avx_lanes(_mm256_add_pd(a.v, b.v)); }
+inline avx_lanes operator-(const avx_lanes& a, const avx_lanes& b) { return avx_lanes(_mm256_sub_pd(a.v, b.v)); }
+inline avx_lanes operator*(const avx_lanes& a, const avx_lanes& b) { return avx_lanes(_mm256_mul_pd(a.v, b.v)); }
+inline avx_lanes abs(const avx_lanes& y) { return avx_lanes(_mm256_andnot_pd(_mm256_set1_pd(-0.0), y.v)); }
+inline __m128i below(const avx_lanes& y, double bound) {
+  const __m256d m = _mm256_cmp_pd(y.v, _mm256_set1_pd(bound), _CMP_LT_OQ);
+  const __m128 lo = _mm_castpd_ps(_mm256_castpd256_pd128(m)), hi = _mm_castpd_ps(_mm256_extractf128_pd(m, 1));
+  return _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
+}
+inline __m128 to_float(const avx_lanes& y) { return _mm256_cvtpd_ps(y.v); }
+inline void row_of(const avx_lanes& b, avx_lanes* sa, avx_lanes* ca) {
+  // The four lanes' low 32 bits side by side, k mod 256, and the offsets of
+  // the rows (four doubles a row) in one go.
+  const __m128 lo = _mm_castpd_ps(_mm256_castpd256_pd128(b.v)), hi = _mm_castpd_ps(_mm256_extractf128_pd(b.v, 1));
+  const __m128i k = _mm_and_si128(_mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0))), _mm_set1_epi32(255));
+  const __m128i at = _mm_slli_epi32(k, 2);
+  const double* t = &SINCOS_K256[0][0];
+  const double* r0 = t + static_cast<unsigned>(_mm_cvtsi128_si32(at));
+  const double* r1 = t + static_cast<unsigned>(_mm_extract_epi32(at, 1));
+  const double* r2 = t + static_cast<unsigned>(_mm_extract_epi32(at, 2));
+  const double* r3 = t + static_cast<unsigned>(_mm_extract_epi32(at, 3));
+  const __m128d s01 = _mm_loadh_pd(_mm_load_sd(r0), r1), s23 = _mm_loadh_pd(_mm_load_sd(r2), r3);
+  const __m128d c01 = _mm_loadh_pd(_mm_load_sd(r0 + 2), r1 + 2), c23 = _mm_loadh_pd(_mm_load_sd(r2 + 2), r3 + 2);
+  sa->v = _mm256_insertf128_pd(_mm256_castpd128_pd256(s01), s23, 1);
+  ca->v = _mm256_insertf128_pd(_mm256_castpd128_pd256(c01), c23, 1);
+}
+
+#pragma GCC pop_options
+
+inline bool has_avx() { return __builtin_cpu_supports("avx"); }
+#endif
+
+// Lanes 0 to 2 of v into three floats.
+inline void store3(__m128 v, float out[3]) {
+  _mm_storel_pi(reinterpret_cast<__m64*>(out), v);
+  _mm_store_ss(out + 2, _mm_movehl_ps(v, v));
+}
+#endif  // __SSE2__
+
+}  // namespace kalu7_elem
+
+#endif
