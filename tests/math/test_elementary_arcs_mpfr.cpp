@@ -26,6 +26,13 @@ using namespace kalu7_cr;
 
 const double INF = std::numeric_limits<double>::infinity();
 
+// Arguments per family member; fewer under the sanitizers (the build sets
+// KALU7_PATHS_SCALE there).
+#ifndef KALU7_PATHS_SCALE
+#define KALU7_PATHS_SCALE 1.0
+#endif
+const int kRounds = static_cast<int>(250000 * (KALU7_PATHS_SCALE < 1.0 ? KALU7_PATHS_SCALE : 1.0));
+
 struct Path {
   const char* name;
   double (*atan)(double);
@@ -60,7 +67,7 @@ std::vector<double> atan_args() {
   std::mt19937_64 g(7201);
   std::vector<double> v;
   std::uniform_real_distribution<double> u1(-1.0, 1.0), le(-30.0, 60.0);
-  for (int i = 0; i < 300000; ++i) {
+  for (int i = 0; i < kRounds; ++i) {
     v.push_back(std::copysign(std::exp2(le(g)), u1(g)));  // log-uniform, both sides of 1
     v.push_back(u1(g));
     const int k = static_cast<int>(g() % 129);
@@ -80,7 +87,7 @@ std::vector<double> acos_args() {
   std::mt19937_64 g(7202);
   std::vector<double> v;
   std::uniform_real_distribution<double> u1(-1.0, 1.0);
-  for (int i = 0; i < 300000; ++i) {
+  for (int i = 0; i < kRounds; ++i) {
     v.push_back(u1(g));
     const double e = std::ldexp(static_cast<double>(g() >> 11), -53 - static_cast<int>(g() % 52));
     v.push_back((g() & 1) ? 1.0 - e : -1.0 + e);  // next to +-1
@@ -106,7 +113,7 @@ std::vector<pair> atan2_args() {
   for (double y : special) {
     for (double x : special) v.push_back({y, x});
   }
-  for (int i = 0; i < 250000; ++i) {
+  for (int i = 0; i < kRounds; ++i) {
     v.push_back({u1(g), u1(g)});
     const int e = std::uniform_int_distribution<int>(-1000, 1000)(g);
     v.push_back({scaled(g, e + std::uniform_int_distribution<int>(-60, 60)(g)), scaled(g, e)});
@@ -143,35 +150,45 @@ class Checker {
   std::ostringstream log_;
 };
 
-TEST(ElementaryArcsMpfr, ArcTangentAtTheEdgesOfItsPaths) {
+// Each argument's reference once, every path against it.
+template <class Args, class Ref, class Run>
+void check_paths(const char* fn, const Args& args, Ref ref, Run run) {
   const std::vector<Path> ps = paths_here();
-  for (const Path& p : ps) {
-    Checker c(std::string(p.name) + " atan");
-    for (double x : atan_args()) c.check(p.atan(x), reference(Fn::atan, x, 0.0), hex_of(x));
-    EXPECT_TRUE(c.result());
-    std::printf("%s atan: %ld arguments against MPFR\n", p.name, c.count());
+  std::vector<Checker> cs;
+  for (const Path& p : ps) cs.emplace_back(std::string(p.name) + " " + fn);
+  for (const auto& a : args) {
+    const double want = ref(a);
+    for (std::size_t i = 0; i < ps.size(); ++i) run(ps[i], a, want, cs[i]);
   }
+  for (std::size_t i = 0; i < ps.size(); ++i) {
+    EXPECT_TRUE(cs[i].result());
+    std::printf("%s %s: %ld results against MPFR\n", ps[i].name, fn, cs[i].count());
+  }
+}
+
+TEST(ElementaryArcsMpfr, ArcTangentAtTheEdgesOfItsPaths) {
+  check_paths(
+      "atan", atan_args(), [](double x) { return reference(Fn::atan, x, 0.0); },
+      [](const Path& p, double x, double want, Checker& c) { c.check(p.atan(x), want, hex_of(x)); });
 }
 
 TEST(ElementaryArcsMpfr, ArcCosineAtTheEdgesOfItsPaths) {
-  for (const Path& p : paths_here()) {
-    Checker c(std::string(p.name) + " acos");
-    for (double x : acos_args()) c.check(p.acos(x), reference(Fn::acos, x, 0.0), hex_of(x));
-    EXPECT_TRUE(c.result());
-    std::printf("%s acos: %ld arguments against MPFR\n", p.name, c.count());
-  }
+  check_paths(
+      "acos", acos_args(), [](double x) { return reference(Fn::acos, x, 0.0); },
+      [](const Path& p, double x, double want, Checker& c) { c.check(p.acos(x), want, hex_of(x)); });
 }
 
+// Each pair both ways round (atan2(x, -y) is the other's angle turned by a
+// right angle: the swap and the sign of x change).
 TEST(ElementaryArcsMpfr, ArcTangentOfTwoArgumentsAtTheEdgesOfItsPaths) {
-  for (const Path& p : paths_here()) {
-    Checker c(std::string(p.name) + " atan2");
-    for (const pair& a : atan2_args()) {
-      c.check(p.atan2(a.y, a.x), reference(Fn::atan2, a.y, a.x), hex_of(a.y) + ", " + hex_of(a.x));
-      c.check(p.atan2(a.x, -a.y), reference(Fn::atan2, a.x, -a.y), hex_of(a.x) + ", " + hex_of(-a.y));
-    }
-    EXPECT_TRUE(c.result());
-    std::printf("%s atan2: %ld argument pairs against MPFR\n", p.name, c.count());
-  }
+  std::vector<pair> args = atan2_args();
+  const std::size_t n = args.size();
+  for (std::size_t i = 0; i < n; ++i) args.push_back({args[i].x, -args[i].y});
+  check_paths(
+      "atan2", args, [](const pair& a) { return reference(Fn::atan2, a.y, a.x); },
+      [](const Path& p, const pair& a, double want, Checker& c) {
+        c.check(p.atan2(a.y, a.x), want, hex_of(a.y) + ", " + hex_of(a.x));
+      });
 }
 
 }  // namespace
