@@ -654,7 +654,7 @@ KALU7_ELEM_INLINE double acos_body(double x) {
 // Relative error bounds of the three FMA fast paths, against |y| (and so
 // against |hi|, which differs from |y| by far less than the margins).
 constexpr double kAtanFmaErr = 0x1p-63;     // atan_core_fma (atan |x| <= 1, atan2)
-constexpr double kAtanLargeFmaErr = 0x1p-63; // atan_large_fma (atan |x| > 1)
+constexpr double kAtanLargeFmaErr = 0x1p-68;  // atan_large_fma (atan |x| > 1)
 constexpr double kAsinFmaErr = 0x1p-63;     // asin_core_fma (acos)
 
 KALU7_ELEM_INLINE double fma_(double a, double b, double c) { return __builtin_fma(a, b, c); }
