@@ -561,6 +561,40 @@ KALU7_ELEMENTARY_ONE(kalu7_cr_cos_wide, wide, kalu7_cr_cos, libm_cos)
 KALU7_ELEMENTARY_ONE(kalu7_cr_atan, slopes, kalu7_cr_atan, libm_atan)
 KALU7_ELEMENTARY_ONE(kalu7_cr_acos, unit, kalu7_cr_acos, libm_acos)
 
+// Latency: each call's argument waits for the previous result (x + 0 * prev is
+// x, but not before prev is known), so the calls run one after another.
+template <typename Body>
+__attribute__((noinline)) void time_calls_chained(benchmark::State &state, Body body) {
+  double prev = 0.0;
+  for (auto _ : state) {
+    for (size_t i = 0; i < kCount; ++i) prev = body(i, prev * 0.0);
+    benchmark::DoNotOptimize(prev);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kCount));
+}
+
+#define KALU7_ELEMENTARY_LATENCY(name, mix, crf, libmf)                                                      \
+  void name##_latency_cr(benchmark::State &state) {                                                          \
+    const auto &x = elementary_inputs().mix;                                                                 \
+    time_calls_chained(state, [&](size_t i, double z) { return crf(x[i] + z); });                            \
+  }                                                                                                          \
+  void name##_latency_libm(benchmark::State &state) {                                                        \
+    const auto &x = elementary_inputs().mix;                                                                 \
+    time_calls_chained(state, [&](size_t i, double z) { return libmf(x[i] + z); });                          \
+  }
+
+KALU7_ELEMENTARY_LATENCY(kalu7_cr_atan, slopes, kalu7_cr_atan, libm_atan)
+KALU7_ELEMENTARY_LATENCY(kalu7_cr_acos, unit, kalu7_cr_acos, libm_acos)
+
+void kalu7_cr_atan2_latency_cr(benchmark::State &state) {
+  const ElementaryInputs &in = elementary_inputs();
+  time_calls_chained(state, [&](size_t i, double z) { return kalu7_cr_atan2(in.ys[i] + z, in.xs[i]); });
+}
+void kalu7_cr_atan2_latency_libm(benchmark::State &state) {
+  const ElementaryInputs &in = elementary_inputs();
+  time_calls_chained(state, [&](size_t i, double z) { return std::atan2(in.ys[i] + z, in.xs[i]); });
+}
+
 // sincos: both results per call; the C library's side is sin and cos.
 void kalu7_cr_sincos_cr(benchmark::State &state) {
   const auto &x = elementary_inputs().angles;
@@ -678,6 +712,9 @@ KALU7_ELEMENTARY(kalu7_cr_sincos);
 KALU7_ELEMENTARY(kalu7_cr_atan);
 KALU7_ELEMENTARY(kalu7_cr_atan2);
 KALU7_ELEMENTARY(kalu7_cr_acos);
+KALU7_ELEMENTARY(kalu7_cr_atan_latency);
+KALU7_ELEMENTARY(kalu7_cr_atan2_latency);
+KALU7_ELEMENTARY(kalu7_cr_acos_latency);
 
 #define KALU7_PAIR(op)                       \
   BENCHMARK(op##_ours)->Name("math/" #op "/kalu7"); \

@@ -33,6 +33,9 @@ ELEMENTARY_OPS = [
     ("kalu7_cr_atan", "`atan`", "magnitudes log-uniform in [2^-10, 2^10]"),
     ("kalu7_cr_atan2", "`atan2`", "y and x uniform in [-1, 1]"),
     ("kalu7_cr_acos", "`acos`", "uniform in [-1, 1]"),
+    ("kalu7_cr_atan_latency", "`atan`", "latency: as above, each argument waiting for the previous result"),
+    ("kalu7_cr_atan2_latency", "`atan2`", "latency: as above, each argument waiting for the previous result"),
+    ("kalu7_cr_acos_latency", "`acos`", "latency: as above, each argument waiting for the previous result"),
 ]
 
 # The geometry operations that take sines, cosines, arc tangents and arc
@@ -376,7 +379,7 @@ def report(args):
         li = math_instr.get("math/%s/libm" % op)
         agree = lm.get("agree_pct")
         w("| `%s` | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
-            op.replace("_wide", ""), libm_name, mix, fmt(ns), fmt(lns), fmt(ratio, 3),
+            op.replace("_wide", "").replace("_latency", ""), libm_name, mix, fmt(ns), fmt(lns), fmt(ratio, 3),
             verdict(ratio, ELEMENTARY_TARGET), verdict(ratio, ELEMENTARY_GOAL),
             "%.1f" % ci if ci else "–", "%.1f" % li if li else "–",
             ("%s%%" % fmt(agree, 4)) if agree is not None else "–"))
