@@ -27,4 +27,3 @@ Y = hi + e + (kl - (th * PZ + TL));
 { th in [-0x1.02p-7, 0x1.02p-7] /\ kh in [0x1.921fb54442d18p-1, 0x1.921fb54442d18p+0] /\ kl in [-0x1p-53, 0x1p-53]
   /\ TL in [-0x1.1p-59, 0x1.1p-59] /\ tl - TL in [-0x1p-110, 0x1p-110]
   -> (lo - (e + (kl - (th * PZ + TL)))) / Y in ? }
-tl -> TL + (tl - TL);
