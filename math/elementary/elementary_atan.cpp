@@ -802,10 +802,6 @@ KALU7_ELEM_FMA_TARGET double atan2_fma_body(double y, double x) {
   return double_of(bits_of(res) | (bits_of(y) & SIGN));
 }
 
-// The angle B and factor sb of acos by [|x| > 1/2][x < 0].
-constexpr double ACOS_ANGLE[2][2][3] = {{{PIO2.hi, PIO2.lo, -1.0}, {PIO2.hi, PIO2.lo, 1.0}},
-                                       {{0.0, 0.0, 2.0}, {PI.hi, PI.lo, -2.0}}};
-
 // acos x for |x| < 2^-55, |x| >= 1 and NaN, as in acos_body.
 __attribute__((noinline)) double acos_ends(double x) { return acos_body<false>(x); }
 
