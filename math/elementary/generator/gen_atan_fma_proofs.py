@@ -9,12 +9,28 @@ very doubles the code reads:
   asin_fma_rNN.g           the same on ASIN_POLY row NN;
 and prints the lines of proofs/bounds.txt that tie them to the constants (kAtanFmaErr,
 kAsinFmaErr; the file adds atan_large_fma.g, written by hand, and its comments).
-Run: python3 gen_atan_fma_proofs.py  (from any directory)."""
+Run: python3 gen_atan_fma_proofs.py  (from any directory); with --check it writes nothing and
+fails when a proof file differs from what the tables give or a manifest line is missing."""
 import os
 import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+CHECK = "--check" in sys.argv[1:]
+STALE = []
+
+
+def emit(path, text):
+    """Writes a proof file, or with --check only compares it with the one on disk."""
+    if CHECK:
+        try:
+            same = open(path).read() == text
+        except OSError:
+            same = False
+        if not same:
+            STALE.append(os.path.relpath(path, ELEM))
+        return
+    open(path, "w").write(text)
 ELEM = os.path.dirname(HERE)
 PROOFS = os.path.join(ELEM, "proofs")
 
@@ -86,7 +102,7 @@ def gappa_row(kind, i, row, sb, last):
         # Row 0: q = h itself, down to 2^-60; the relative bound binade by binade.
         text = text.replace("ql in [-{0}, {0}]".format(qlmax), "ql / h in [-0x1p-53, 0x1p-53]")
         text += "$ h in (" + ", ".join("0x1p-%d" % k for k in range(59, 7, -1)) + ");\n"
-    open(os.path.join(PROOFS, name + ".g"), "w").write(text)
+    emit(os.path.join(PROOFS, name + ".g"), text)
     return name
 
 
@@ -153,7 +169,7 @@ def gappa_b(kind, rows):
     name = "%s_fma_b" % kind
     text = GAPPA_B.format(name=name, table="ATAN_POLY" if kind == "atan" else "ASIN_POLY",
                           sbmax="1" if kind == "atan" else "2", ranges="\n".join(ranges))
-    open(os.path.join(PROOFS, name + ".g"), "w").write(text)
+    emit(os.path.join(PROOFS, name + ".g"), text)
     return name
 
 
@@ -202,8 +218,17 @@ r = supnorm(p, atan(_x_), [2^-60; 2^-6.99], relative, 2^-20);
 print("bound atan_large_fma_approx", round(sup(r), 24, RU));
 quit;
 """)
-    open(os.path.join(PROOFS, "atan_fma_approx.sollya"), "w").write("".join(s))
+    emit(os.path.join(PROOFS, "atan_fma_approx.sollya"), "".join(s))
+    manifest = open(os.path.join(PROOFS, "bounds.txt")).read().splitlines()
+    missing = [l for l in lines if l not in manifest]
+    if CHECK:
+        for f in STALE:
+            print("stale: %s (run generator/gen_atan_fma_proofs.py)" % f)
+        for l in missing:
+            print("not in bounds.txt: %s" % l)
+        return 1 if STALE or missing else 0
     print("\n".join(lines))
+    return 0
 
 
 if __name__ == "__main__":
