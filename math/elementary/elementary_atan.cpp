@@ -689,18 +689,41 @@ KALU7_ELEM_INLINE bool taylor_finish(const double* t, double h, double ql, doubl
   return round_test(hi, lo, err * hi, out);
 }
 
-// B + sb atan(qh + ql) for q = qh + ql in [0, 1] (sb = +-1): the Taylor
-// expansion of ATAN_POLY's row about the nearest 64th, as atan_fast. With
-// LOW = false, ql = 0 and B = 0, sb = 1 (the one-argument arc tangent).
+// K = B + sb f(c) for every row of a table, as the pair kh = RN(bh + sb f_hi)
+// (its error exact, 2Sum) and kl = RN(that error + RN(sb f_lo + bl)): worked
+// out here at compile time, in the same IEEE operations the evaluation would
+// take at run time (sb is a power of two), so the proofs' model of kh and kl
+// holds for the stored pairs.
+template <int N>
+struct angle_rows {
+  dd k[N];
+};
+
+template <int N, int C>
+constexpr angle_rows<N> angle_rows_of(const double (&t)[N][C], dd b, double sb) {
+  angle_rows<N> r{};
+  for (int i = 0; i < N; ++i) {
+    const double a = sb * t[i][0];
+    const double s = b.hi + a;
+    const double bb = s - b.hi;
+    const double e = (b.hi - (s - bb)) + (a - bb);
+    r.k[i] = {s, e + (sb * t[i][1] + b.lo)};
+  }
+  return r;
+}
+
+// B + sb atan(qh + ql) for q = qh + ql in [0, 1] (sb = +-1, K = B + sb atan c
+// in ks by row): the Taylor expansion of ATAN_POLY's row about the nearest
+// 64th, as atan_fast. With LOW = false, ql = 0 and B = 0, sb = 1 (the
+// one-argument arc tangent; ks unused).
 template <bool LOW>
-KALU7_ELEM_INLINE bool atan_core_fma(double qh, double ql, double bh, double bl, double sb, double* out) {
+KALU7_ELEM_INLINE bool atan_core_fma(double qh, double ql, const dd* ks, double sb, double* out) {
   const nearest_64th n = nearest_64th_of<ATAN_LAST>(qh);
   const double* t = ATAN_POLY[n.i];
   const double h = n.h;
   if constexpr (LOW) {
-    const dd k = two_sum(bh, sb * t[0]);
     const double dp = fma_(fma_(t[15], h, 2.0 * t[4]), h, t[2]);  // a1 + 2 a2 h + 3 a3 h^2
-    return taylor_finish<true>(t, h, ql, dp, k.hi, k.lo + fma_(sb, t[1], bl), sb, kAtanFmaErr, out);
+    return taylor_finish<true>(t, h, ql, dp, ks[n.i].hi, ks[n.i].lo, sb, kAtanFmaErr, out);
   } else {
     return taylor_finish<false>(t, h, 0.0, 0.0, t[0], t[1], 1.0, kAtanFmaErr, out);
   }
@@ -709,13 +732,12 @@ KALU7_ELEM_INLINE bool atan_core_fma(double qh, double ql, double bh, double bl,
 // The same with ASIN_POLY (q in [0, 1/2]; sb = +-1 or +-2; its 3 a3 is not
 // stored).
 template <bool LOW>
-KALU7_ELEM_INLINE bool asin_core_fma(double qh, double ql, double bh, double bl, double sb, double* out) {
+KALU7_ELEM_INLINE bool asin_core_fma(double qh, double ql, const dd* ks, double sb, double* out) {
   const nearest_64th n = nearest_64th_of<ASIN_LAST>(qh);
   const double* t = ASIN_POLY[n.i];
   const double h = n.h;
-  const dd k = two_sum(bh, sb * t[0]);
   const double dp = LOW ? fma_(fma_(3.0 * t[5], h, 2.0 * t[4]), h, t[2]) : 0.0;
-  return taylor_finish<LOW>(t, h, ql, dp, k.hi, k.lo + fma_(sb, t[1], bl), sb, kAsinFmaErr, out);
+  return taylor_finish<LOW>(t, h, ql, dp, ks[n.i].hi, ks[n.i].lo, sb, kAsinFmaErr, out);
 }
 
 // atan|x| for 1 < |x| < 2^53 (ax = |x|): pi/2 - atan c - atan t with
@@ -752,7 +774,7 @@ KALU7_ELEM_FMA_TARGET double atan_fma_body(double x) {
   const double ax = double_of(u);
   double y;
   if (u - TINY <= ONE - TINY) {  // 2^-27 <= |x| <= 1
-    if (!atan_core_fma<false>(ax, 0.0, 0.0, 0.0, 1.0, &y)) y = atan_slow(ax);
+    if (!atan_core_fma<false>(ax, 0.0, nullptr, 1.0, &y)) y = atan_slow(ax);
   } else if (u - (ONE + 1) < BIG - (ONE + 1)) {  // 1 < |x| < 2^53
     if (!atan_large_fma(ax, &y)) y = atan_slow(ax);
   } else if (u < TINY) {
@@ -770,6 +792,10 @@ KALU7_ELEM_FMA_TARGET double atan_fma_body(double x) {
 // pi/2 + atan(|x|/|y|).
 constexpr double ATAN2_ANGLE[2][2][3] = {{{0.0, 0.0, 1.0}, {PI.hi, PI.lo, -1.0}},
                                         {{PIO2.hi, PIO2.lo, -1.0}, {PIO2.hi, PIO2.lo, 1.0}}};
+// K = B + sb atan c for each (B, sb) above and each row of ATAN_POLY.
+constexpr angle_rows<ATAN_LAST + 1> ATAN2_K[2][2] = {
+    {angle_rows_of(ATAN_POLY, {0.0, 0.0}, 1.0), angle_rows_of(ATAN_POLY, PI, -1.0)},
+    {angle_rows_of(ATAN_POLY, PIO2, -1.0), angle_rows_of(ATAN_POLY, PIO2, 1.0)}};
 
 __attribute__((noinline)) KALU7_ELEM_FMA_TARGET double atan2_fma_rest(double y, double x) {
   return atan2_body<true>(y, x);
@@ -786,14 +812,15 @@ KALU7_ELEM_FMA_TARGET double atan2_fma_body(double y, double x) {
   const double ax = double_of(ux), ay = double_of(uy);
   const bool swap = ay > ax;
   const double n = swap ? ax : ay, d = swap ? ay : ax;
-  const double* b = ATAN2_ANGLE[swap][bits_of(x) >> 63];
+  const u64 xneg = bits_of(x) >> 63;
+  const double* b = ATAN2_ANGLE[swap][xneg];
   // q = n/d in [2^-57, 1]: qh = RN(n/d), the remainder n - qh d exact (FMA),
   // ql = RN(remainder / d), within 2^-53 of itself (so qh + ql within
   // 2^-105 |q|).
   const double qh = n / d;
   const double ql = fma_(-qh, d, n) / d;
   double res;
-  if (!atan_core_fma<true>(qh, ql, b[0], b[1], b[2], &res)) {
+  if (!atan_core_fma<true>(qh, ql, ATAN2_K[swap][xneg].k, b[2], &res)) {
     // The second phase wants n and d scaled: d in [1, 2).
     const double s = pow2(-static_cast<int>(swap ? ey : ex) + 1023);
     res = angle_slow({n * s, 0.0, d * s, 0.0, b[0], b[1], swap ? &PIO2_MP : (b[2] < 0 ? &PI_MP : nullptr), b[2]},
@@ -801,6 +828,13 @@ KALU7_ELEM_FMA_TARGET double atan2_fma_body(double y, double x) {
   }
   return double_of(bits_of(res) | (bits_of(y) & SIGN));
 }
+
+// K = B + sb asin c for acos's four (B, sb), by [|x| > 1/2][x < 0], and each
+// row of ASIN_POLY.
+constexpr angle_rows<ASIN_LAST + 1> ACOS_K[2][2] = {
+    {angle_rows_of(ASIN_POLY, PIO2, ACOS_INNER[0]), angle_rows_of(ASIN_POLY, PIO2, ACOS_INNER[1])},
+    {angle_rows_of(ASIN_POLY, {ACOS_OUTER[0][0], ACOS_OUTER[0][1]}, ACOS_OUTER[0][2]),
+     angle_rows_of(ASIN_POLY, {ACOS_OUTER[1][0], ACOS_OUTER[1][1]}, ACOS_OUTER[1][2])}};
 
 // acos x for |x| < 2^-55, |x| >= 1 and NaN, as in acos_body.
 __attribute__((noinline)) double acos_ends(double x) { return acos_body<false>(x); }
@@ -813,7 +847,7 @@ KALU7_ELEM_FMA_TARGET double acos_fma_body(double x) {
   const double ax = double_of(u);
   double y;
   if (u - TINY <= HALF - TINY) {  // 2^-55 <= |x| <= 1/2: pi/2 -+ asin|x|
-    if (asin_core_fma<false>(ax, 0.0, PIO2.hi, PIO2.lo, ACOS_INNER[neg], &y)) return y;
+    if (asin_core_fma<false>(ax, 0.0, ACOS_K[0][neg].k, ACOS_INNER[neg], &y)) return y;
   } else if (u - (HALF + 1) < ONE - (HALF + 1)) {  // 1/2 < |x| < 1: B +- 2 asin t
     // t = sqrt(w), w = (1 - |x|)/2 exact (Sterbenz, then a halving);
     // th = RN(sqrt w), the remainder w - th^2 exact (FMA), tl = remainder / (2 th).
@@ -821,8 +855,7 @@ KALU7_ELEM_FMA_TARGET double acos_fma_body(double x) {
     if (!(w >= 0.0)) __builtin_unreachable();  // no errno branch for the square root
     const double th = std::sqrt(w);
     const double tl = fma_(-th, th, w) / (2.0 * th);
-    const double* b = ACOS_OUTER[neg];
-    if (asin_core_fma<true>(th, tl, b[0], b[1], b[2], &y)) return y;
+    if (asin_core_fma<true>(th, tl, ACOS_K[1][neg].k, ACOS_OUTER[neg][2], &y)) return y;
   } else {
     return acos_ends(x);
   }
