@@ -80,6 +80,10 @@ std::vector<double> atan_args() {
   for (double e : {0x1p-27, 0x1p-26, 1.0, 0x1p53, 0x1p7, 0x1.fffffffffffffp6, 0x1p-7, 0x1p-6}) {
     for (int k = 0; k < 64; ++k) v.push_back(around(g, e));
   }
+  for (double e : {0.0, INF, 0x1p-1074, 0x1p-1022, 0x1.fffffffffffffp1023}) {
+    v.push_back(e);
+    v.push_back(-e);
+  }
   return v;
 }
 
@@ -97,6 +101,10 @@ std::vector<double> acos_args() {
     v.push_back(around(g, k / 128.0));                         // inner rows and midpoints
     const double t = k / 128.0;
     v.push_back(around(g, 1.0 - 2.0 * t * t));  // outer rows: sqrt((1 - |x|)/2) near k/128
+  }
+  for (double e : {0.0, 1.0, 0x1p-55, 0x1p-54, 0x1p-1074, 0x1.0000000000001p0, INF}) {
+    v.push_back(e);
+    v.push_back(-e);
   }
   return v;
 }
