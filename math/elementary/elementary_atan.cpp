@@ -836,6 +836,27 @@ constexpr angle_rows<ASIN_LAST + 1> ACOS_K[2][2] = {
     {angle_rows_of(ASIN_POLY, {ACOS_OUTER[0][0], ACOS_OUTER[0][1]}, ACOS_OUTER[0][2]),
      angle_rows_of(ASIN_POLY, {ACOS_OUTER[1][0], ACOS_OUTER[1][1]}, ACOS_OUTER[1][2])}};
 
+// The Fast2Sum kh + m in taylor_finish is exact only if |kh| >= |m| (or kh =
+// 0): |m| = |sb a1 h| <= 2^-7 |sb a1| for every row of every angle table (kh
+// = 0 only where c = 0 and B = 0, and then m is the whole sum).
+constexpr double abs_of(double v) { return v < 0 ? -v : v; }
+template <int N, int C>
+constexpr bool fast2sum_holds(const angle_rows<N>& k, const double (&t)[N][C], double sb) {
+  for (int i = 0; i < N; ++i) {
+    if (k.k[i].hi != 0.0 && abs_of(k.k[i].hi) < 0x1p-7 * abs_of(sb * t[i][2])) return false;
+    if (k.k[i].hi == 0.0 && (i != 0 || k.k[i].lo != 0.0)) return false;
+  }
+  return true;
+}
+static_assert(fast2sum_holds(ATAN2_K[0][0], ATAN_POLY, 1.0) && fast2sum_holds(ATAN2_K[0][1], ATAN_POLY, -1.0) &&
+                  fast2sum_holds(ATAN2_K[1][0], ATAN_POLY, -1.0) && fast2sum_holds(ATAN2_K[1][1], ATAN_POLY, 1.0),
+              "atan2: a row's angle is below its linear term");
+static_assert(fast2sum_holds(ACOS_K[0][0], ASIN_POLY, ACOS_INNER[0]) &&
+                  fast2sum_holds(ACOS_K[0][1], ASIN_POLY, ACOS_INNER[1]) &&
+                  fast2sum_holds(ACOS_K[1][0], ASIN_POLY, ACOS_OUTER[0][2]) &&
+                  fast2sum_holds(ACOS_K[1][1], ASIN_POLY, ACOS_OUTER[1][2]),
+              "acos: a row's angle is below its linear term");
+
 // acos x for |x| < 2^-55, |x| >= 1 and NaN, as in acos_body.
 __attribute__((noinline)) double acos_ends(double x) { return acos_body<false>(x); }
 
