@@ -725,6 +725,21 @@ void kalu7_cr_sincos_chain_cr(benchmark::State &state) {
 void kalu7_cr_sincos_chain_libm(benchmark::State &state) {
   elementary_chain(state, elementary_inputs().angles, sincos_sum<sincos_libm_sum>);
 }
+void kalu7_cr_atan_chain_cr(benchmark::State &state) { elementary_chain(state, elementary_inputs().slopes, kalu7_cr_atan); }
+void kalu7_cr_atan_chain_libm(benchmark::State &state) { elementary_chain(state, elementary_inputs().slopes, libm_atan); }
+void kalu7_cr_acos_chain_cr(benchmark::State &state) { elementary_chain(state, elementary_inputs().unit, kalu7_cr_acos); }
+void kalu7_cr_acos_chain_libm(benchmark::State &state) { elementary_chain(state, elementary_inputs().unit, libm_acos); }
+// atan2's chain runs through y; x is the mix's own.
+template <typename F>
+void atan2_chain(benchmark::State &state, F f) {
+  const ElementaryInputs &in = elementary_inputs();
+  double r = 0;
+  time_calls(state, [&](size_t i) { r = f(in.ys[i] + 0.0 * r, in.xs[i]); });
+  benchmark::DoNotOptimize(r);
+}
+double libm_atan2(double y, double x) { return std::atan2(y, x); }
+void kalu7_cr_atan2_chain_cr(benchmark::State &state) { atan2_chain(state, kalu7_cr_atan2); }
+void kalu7_cr_atan2_chain_libm(benchmark::State &state) { atan2_chain(state, libm_atan2); }
 
 // Without FMA: the library's portable path, as the public functions run it on
 // a processor without FMA (the environment test, then the body), against the
@@ -740,6 +755,11 @@ double cos_portable_public(double x) { return kalu7_math::in_default_env<&kalu7_
 void sincos_portable_public(double x, double *s, double *c) {
   kalu7_math::in_default_env<&kalu7_elem::sincos_portable>(x, s, c);
 }
+double atan_portable_public(double x) { return kalu7_math::in_default_env<&kalu7_elem::atan_portable>(x); }
+double acos_portable_public(double x) { return kalu7_math::in_default_env<&kalu7_elem::acos_portable>(x); }
+double atan2_portable_public(double y, double x) {
+  return kalu7_math::in_default_env<&kalu7_elem::atan2_portable>(y, x);
+}
 
 template <typename F, typename G>
 void register_nofma(const char *op, const std::vector<double> &(*mix)(), F cr, G libm) {
@@ -750,6 +770,8 @@ void register_nofma(const char *op, const std::vector<double> &(*mix)(), F cr, G
 }
 const std::vector<double> &angles_mix() { return elementary_inputs().angles; }
 const std::vector<double> &wide_mix() { return elementary_inputs().wide; }
+const std::vector<double> &slopes_mix() { return elementary_inputs().slopes; }
+const std::vector<double> &unit_mix() { return elementary_inputs().unit; }
 
 const bool nofma_registered = [] {
   if (!libm_fma_off()) return false;
@@ -758,6 +780,20 @@ const bool nofma_registered = [] {
   register_nofma("kalu7_cr_cos", angles_mix, cos_portable_public, libm_cos);
   register_nofma("kalu7_cr_cos_wide", wide_mix, cos_portable_public, libm_cos);
   register_nofma("kalu7_cr_sincos", angles_mix, sincos_sum<sincos_portable_public>, sincos_sum<sincos_libm_sum>);
+  register_nofma("kalu7_cr_atan", slopes_mix, atan_portable_public, libm_atan);
+  register_nofma("kalu7_cr_acos", unit_mix, acos_portable_public, libm_acos);
+  benchmark::RegisterBenchmark("math/kalu7_cr_atan2_nofma/cr", [](benchmark::State &state) {
+    const ElementaryInputs &in = elementary_inputs();
+    auto &out = scratch<double>();
+    time_calls(state, [&](size_t i) { out[i] = atan2_portable_public(in.ys[i], in.xs[i]); });
+    benchmark::DoNotOptimize(out.data());
+  });
+  benchmark::RegisterBenchmark("math/kalu7_cr_atan2_nofma/libm", [](benchmark::State &state) {
+    const ElementaryInputs &in = elementary_inputs();
+    auto &out = scratch<double>();
+    time_calls(state, [&](size_t i) { out[i] = std::atan2(in.ys[i], in.xs[i]); });
+    benchmark::DoNotOptimize(out.data());
+  });
   return true;
 }();
 
@@ -847,6 +883,9 @@ KALU7_ELEMENTARY(kalu7_cr_sincos_chain);
 KALU7_ELEMENTARY(kalu7_cr_atan);
 KALU7_ELEMENTARY(kalu7_cr_atan2);
 KALU7_ELEMENTARY(kalu7_cr_acos);
+KALU7_ELEMENTARY(kalu7_cr_atan_chain);
+KALU7_ELEMENTARY(kalu7_cr_atan2_chain);
+KALU7_ELEMENTARY(kalu7_cr_acos_chain);
 
 #define KALU7_PAIR(op)                       \
   BENCHMARK(op##_ours)->Name("math/" #op "/kalu7"); \

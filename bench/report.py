@@ -39,6 +39,9 @@ ELEMENTARY_LATENCY_OPS = [
     ("kalu7_cr_sin_chain", "`sin`", "angles, uniform in [-2 pi, 2 pi]"),
     ("kalu7_cr_cos_chain", "`cos`", "angles, uniform in [-2 pi, 2 pi]"),
     ("kalu7_cr_sincos_chain", "`sincos`", "angles, uniform in [-2 pi, 2 pi]"),
+    ("kalu7_cr_atan_chain", "`atan`", "magnitudes log-uniform in [2^-10, 2^10]"),
+    ("kalu7_cr_atan2_chain", "`atan2`", "y and x uniform in [-1, 1]"),
+    ("kalu7_cr_acos_chain", "`acos`", "uniform in [-1, 1]"),
 ]
 # Without FMA: the library's portable path against the C library with its
 # FMA path turned off (GLIBC_TUNABLES, see scripts/bench.sh): at most 2x.
@@ -49,6 +52,9 @@ ELEMENTARY_NOFMA_OPS = [
     ("kalu7_cr_cos_nofma", "`cos`", "angles, uniform in [-2 pi, 2 pi]"),
     ("kalu7_cr_cos_wide_nofma", "`cos`", "magnitudes log-uniform in [2^-4, 2^30]"),
     ("kalu7_cr_sincos_nofma", "`sincos`", "angles, uniform in [-2 pi, 2 pi]"),
+    ("kalu7_cr_atan_nofma", "`atan`", "magnitudes log-uniform in [2^-10, 2^10]"),
+    ("kalu7_cr_atan2_nofma", "`atan2`", "y and x uniform in [-1, 1]"),
+    ("kalu7_cr_acos_nofma", "`acos`", "uniform in [-1, 1]"),
 ]
 
 # The geometry operations that take sines, cosines, arc tangents and arc

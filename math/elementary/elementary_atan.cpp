@@ -13,6 +13,10 @@
 // degree 10 (a table row per c), then the rounding test. The one-argument
 // atan has fast paths of its own (atan_small_fast, atan_large_fast), through
 // t below with exact numerators and denominators.
+// Processors with FMA take fast paths of their own (atan_fma_body and the
+// functions after it, near the end): the same tables and reductions, but
+// only the table's value is kept as a pair, the correction added in plain
+// FMA arithmetic; their rounding test hands over to the same second phase.
 // Second phase (roughly 1 call in 1000): with the same c,
 //   atan(n/d) = atan(c) + atan(t),  t = (n - c d) / (d + c n),  |t| <= 2^-7,
 // every step in double-double, within 2^-94.
@@ -637,18 +641,261 @@ KALU7_ELEM_INLINE double acos_body(double x) {
   return acos_slow(x);
 }
 
+// ---------------------------------------------------------------------------
+// The fast paths for processors with FMA. The portable fast paths above keep
+// every sum as a double-double; these keep only the table's value (hi plus a
+// small lo) and add a correction in plain arithmetic, each fused product one
+// rounding. Their decisions differ from the portable ones (they fail the
+// rounding test on other arguments), never their results: both are correctly
+// rounded. Where the test fails they hand over to the same second phase and
+// accurate path. The error bounds are machine-checked: proofs/atan_fma*.g and
+// .sollya, tied to the constants below by proofs/bounds.txt.
+
+// Relative error bounds of the three FMA fast paths, against |y| (and so
+// against |hi|, which differs from |y| by far less than the margins).
+constexpr double kAtanFmaErr = 0x1p-63;     // atan_core_fma (atan |x| <= 1, atan2)
+constexpr double kAtanLargeFmaErr = 0x1p-68;  // atan_large_fma (atan |x| > 1)
+constexpr double kAsinFmaErr = 0x1p-63;     // asin_core_fma (acos)
+
+KALU7_ELEM_INLINE double fma_(double a, double b, double c) { return __builtin_fma(a, b, c); }
+
+// y = K + g h + (kl + sb (a1lo h + D ql + h^2 P(h))) for a row t of Taylor
+// coefficients about c, h = q - c, K = B + sb f(c) = kh + kl, g = sb a1 and
+// P(h) = a2 + a3 h + ... + a9 h^7 (columns 4 to 11):
+//   - g h exactly as m + ml (FMA), and kh + m = hi + e by Fast2Sum: |kh| >=
+//     |m| wherever c > 0 (|m| <= 2^-7 |sb a1|, below atan(1/64), 2 asin(1/64)
+//     and pi/4 - 2^-7 |sb a1| as the case may be), kh = 0 for c = 0 with B = 0;
+//   - the rest in plain arithmetic: P by Estrin, corr = a1lo h + h^2 P
+//     (+ D ql), lo = (e + ml + kl) + sb corr (sb is a power of two: its
+//     products are exact).
+// ql and D (the derivative a1 + 2 a2 h + 3 a3 h^2 at qh) only when LOW.
+// y >= 0 in every use, hence the bound err hi.
+template <bool LOW>
+KALU7_ELEM_INLINE bool taylor_finish(const double* t, double h, double ql, double dp, double kh, double kl,
+                                     double sb, double err, double* out) {
+  const double h2 = h * h;
+  const double h4 = h2 * h2;
+  const double p01 = fma_(t[5], h, t[4]), p23 = fma_(t[7], h, t[6]);
+  const double p45 = fma_(t[9], h, t[8]), p67 = fma_(t[11], h, t[10]);
+  const double g = sb * t[2];
+  const double m = g * h;
+  const double ml = fma_(g, h, -m);
+  const double hi = kh + m;
+  const double e = (kh - hi) + m;
+  const double p = fma_(h4, fma_(h2, p67, p45), fma_(h2, p23, p01));
+  double corr = fma_(h2, p, t[3] * h);
+  if constexpr (LOW) corr = fma_(dp, ql, corr);
+  const double lo = fma_(sb, corr, (e + ml) + kl);
+  return round_test(hi, lo, err * hi, out);
+}
+
+// K = B + sb f(c) for every row of a table, as the pair kh = RN(bh + sb f_hi)
+// (its error exact, 2Sum) and kl = RN(that error + RN(sb f_lo + bl)): worked
+// out here at compile time, in the same IEEE operations the evaluation would
+// take at run time (sb is a power of two), so the proofs' model of kh and kl
+// holds for the stored pairs.
+template <int N>
+struct angle_rows {
+  dd k[N];
+};
+
+template <int N, int C>
+constexpr angle_rows<N> angle_rows_of(const double (&t)[N][C], dd b, double sb) {
+  angle_rows<N> r{};
+  for (int i = 0; i < N; ++i) {
+    const double a = sb * t[i][0];
+    const double s = b.hi + a;
+    const double bb = s - b.hi;
+    const double e = (b.hi - (s - bb)) + (a - bb);
+    r.k[i] = {s, e + (sb * t[i][1] + b.lo)};
+  }
+  return r;
+}
+
+// B + sb atan(qh + ql) for q = qh + ql in [0, 1] (sb = +-1, K = B + sb atan c
+// in ks by row): the Taylor expansion of ATAN_POLY's row about the nearest
+// 64th, as atan_fast. With LOW = false, ql = 0 and B = 0, sb = 1 (the
+// one-argument arc tangent; ks unused).
+template <bool LOW>
+KALU7_ELEM_INLINE bool atan_core_fma(double qh, double ql, const dd* ks, double sb, double* out) {
+  const nearest_64th n = nearest_64th_of<ATAN_LAST>(qh);
+  const double* t = ATAN_POLY[n.i];
+  const double h = n.h;
+  if constexpr (LOW) {
+    const double dp = fma_(fma_(t[15], h, 2.0 * t[4]), h, t[2]);  // a1 + 2 a2 h + 3 a3 h^2
+    return taylor_finish<true>(t, h, ql, dp, ks[n.i].hi, ks[n.i].lo, sb, kAtanFmaErr, out);
+  } else {
+    return taylor_finish<false>(t, h, 0.0, 0.0, t[0], t[1], 1.0, kAtanFmaErr, out);
+  }
+}
+
+// The same with ASIN_POLY (q in [0, 1/2]; sb = +-1 or +-2; its 3 a3 is not
+// stored).
+template <bool LOW>
+KALU7_ELEM_INLINE bool asin_core_fma(double qh, double ql, const dd* ks, double sb, double* out) {
+  const nearest_64th n = nearest_64th_of<ASIN_LAST>(qh);
+  const double* t = ASIN_POLY[n.i];
+  const double h = n.h;
+  const double dp = LOW ? fma_(fma_(3.0 * t[5], h, 2.0 * t[4]), h, t[2]) : 0.0;
+  return taylor_finish<LOW>(t, h, ql, dp, ks[n.i].hi, ks[n.i].lo, sb, kAsinFmaErr, out);
+}
+
+// atan|x| for 1 < |x| < 2^53 (ax = |x|): pi/2 - atan c - atan t with
+// t = (1 - c x)/(x + c), as atan_large_fast: the numerator exact (one FMA),
+// the denominator an exact pair dh + dl, th = RN(num / dh), the remainder
+// num - th dh exact (FMA), tl = (rem - th dl) / dh (the two divisions are
+// independent; tl is needed last). Then
+//   y = K - th - (tl + th z (A3 + z (A5 + z (A7 + z A9)))),  z = th^2,
+// K = pi/2 - atan c from the table, K - th by Fast2Sum (K >= pi/4 > |th|).
+KALU7_ELEM_INLINE bool atan_large_fma(double ax, double* out) {
+  constexpr u64 ONE = 0x3ff0000000000000u, SLOTS = 7 * 256;
+  const u64 slot = (bits_of(ax) - ONE) >> 44;
+  const int i = ATAN_RECIP_I64[slot < SLOTS ? slot : SLOTS];
+  const double c = i * (1.0 / 64.0);
+  const double num = fma_(-c, ax, 1.0);
+  const double dh = ax + c;
+  const double dl = (ax - dh) + c;
+  const double th = num / dh;
+  const double rem = fma_(-th, dh, num);
+  const double tl = fma_(-th, dl, rem) / dh;
+  const double z = th * th;
+  const double pz = z * fma_(z, fma_(z, fma_(z, A9, A7), A5), A3);
+  const dd k = PIO2_MINUS_ATAN_I64[i];
+  const double hi = k.hi - th;
+  const double e = (k.hi - hi) - th;
+  const double lo = e + (k.lo - fma_(th, pz, tl));
+  return round_test(hi, lo, kAtanLargeFmaErr * hi, out);
+}
+
+KALU7_ELEM_FMA_TARGET double atan_fma_body(double x) {
+  constexpr u64 SIGN = u64{1} << 63, TINY = 0x3e40000000000000u /* 2^-27 */, ONE = 0x3ff0000000000000u,
+                BIG = 0x4340000000000000u /* 2^53 */;
+  const u64 u = bits_of(x) & ~SIGN;
+  const double ax = double_of(u);
+  double y;
+  if (u - TINY <= ONE - TINY) {  // 2^-27 <= |x| <= 1
+    if (!atan_core_fma<false>(ax, 0.0, nullptr, 1.0, &y)) y = atan_slow(ax);
+  } else if (u - (ONE + 1) < BIG - (ONE + 1)) {  // 1 < |x| < 2^53
+    if (!atan_large_fma(ax, &y)) y = atan_slow(ax);
+  } else if (u < TINY) {
+    return x;  // as in atan_body
+  } else if (u > 0x7ff0000000000000u) {
+    return quieted(x);
+  } else {
+    y = PIO2.hi;  // |x| >= 2^53, as in atan_body
+  }
+  return double_of(bits_of(y) | (bits_of(x) & SIGN));  // y >= 0
+}
+
+// The angle B and factor sb of atan2 by [|y| > |x|][x < 0] (x and y
+// finite, nonzero): atan(|y|/|x|), pi - atan(|y|/|x|), pi/2 - atan(|x|/|y|),
+// pi/2 + atan(|x|/|y|).
+constexpr double ATAN2_ANGLE[2][2][3] = {{{0.0, 0.0, 1.0}, {PI.hi, PI.lo, -1.0}},
+                                        {{PIO2.hi, PIO2.lo, -1.0}, {PIO2.hi, PIO2.lo, 1.0}}};
+// K = B + sb atan c for each (B, sb) above and each row of ATAN_POLY.
+constexpr angle_rows<ATAN_LAST + 1> ATAN2_K[2][2] = {
+    {angle_rows_of(ATAN_POLY, {0.0, 0.0}, 1.0), angle_rows_of(ATAN_POLY, PI, -1.0)},
+    {angle_rows_of(ATAN_POLY, PIO2, -1.0), angle_rows_of(ATAN_POLY, PIO2, 1.0)}};
+
+__attribute__((noinline)) KALU7_ELEM_FMA_TARGET double atan2_fma_rest(double y, double x) {
+  return atan2_body<true>(y, x);
+}
+
+KALU7_ELEM_FMA_TARGET double atan2_fma_body(double y, double x) {
+  constexpr u64 SIGN = u64{1} << 63;
+  const u64 ux = bits_of(x) & ~SIGN, uy = bits_of(y) & ~SIGN;
+  const u64 ex = ux >> 52, ey = uy >> 52;
+  // Both exponents in [-959, 960] (so that every quotient, remainder and
+  // product below stays normal) and |y/x| between 2^-56 and 2^56; the rest
+  // (zeros, infinities, NaNs, extreme ratios and magnitudes) as before.
+  if (ex - 64 > 1919 || ey - 64 > 1919 || (ex - ey) + 56 > 112) return atan2_fma_rest(y, x);
+  const double ax = double_of(ux), ay = double_of(uy);
+  const bool swap = ay > ax;
+  const double n = swap ? ax : ay, d = swap ? ay : ax;
+  const u64 xneg = bits_of(x) >> 63;
+  const double* b = ATAN2_ANGLE[swap][xneg];
+  // q = n/d in [2^-57, 1]: qh = RN(n/d), the remainder n - qh d exact (FMA),
+  // ql = RN(remainder / d), within 2^-53 of itself (so qh + ql within
+  // 2^-105 |q|).
+  const double qh = n / d;
+  const double ql = fma_(-qh, d, n) / d;
+  double res;
+  if (!atan_core_fma<true>(qh, ql, ATAN2_K[swap][xneg].k, b[2], &res)) {
+    // The second phase wants n and d scaled: d in [1, 2).
+    const double s = pow2(-static_cast<int>(swap ? ey : ex) + 1023);
+    res = angle_slow({n * s, 0.0, d * s, 0.0, b[0], b[1], swap ? &PIO2_MP : (b[2] < 0 ? &PI_MP : nullptr), b[2]},
+                     qh);
+  }
+  return double_of(bits_of(res) | (bits_of(y) & SIGN));
+}
+
+// K = B + sb asin c for acos's four (B, sb), by [|x| > 1/2][x < 0], and each
+// row of ASIN_POLY.
+constexpr angle_rows<ASIN_LAST + 1> ACOS_K[2][2] = {
+    {angle_rows_of(ASIN_POLY, PIO2, ACOS_INNER[0]), angle_rows_of(ASIN_POLY, PIO2, ACOS_INNER[1])},
+    {angle_rows_of(ASIN_POLY, {ACOS_OUTER[0][0], ACOS_OUTER[0][1]}, ACOS_OUTER[0][2]),
+     angle_rows_of(ASIN_POLY, {ACOS_OUTER[1][0], ACOS_OUTER[1][1]}, ACOS_OUTER[1][2])}};
+
+// The Fast2Sum kh + m in taylor_finish is exact only if |kh| >= |m| (or kh =
+// 0): |m| = |sb a1 h| <= 2^-7 |sb a1| for every row of every angle table (kh
+// = 0 only where c = 0 and B = 0, and then m is the whole sum).
+constexpr double abs_of(double v) { return v < 0 ? -v : v; }
+template <int N, int C>
+constexpr bool fast2sum_holds(const angle_rows<N>& k, const double (&t)[N][C], double sb) {
+  for (int i = 0; i < N; ++i) {
+    if (k.k[i].hi != 0.0 && abs_of(k.k[i].hi) < 0x1p-7 * abs_of(sb * t[i][2])) return false;
+    if (k.k[i].hi == 0.0 && (i != 0 || k.k[i].lo != 0.0)) return false;
+  }
+  return true;
+}
+static_assert(fast2sum_holds(ATAN2_K[0][0], ATAN_POLY, 1.0) && fast2sum_holds(ATAN2_K[0][1], ATAN_POLY, -1.0) &&
+                  fast2sum_holds(ATAN2_K[1][0], ATAN_POLY, -1.0) && fast2sum_holds(ATAN2_K[1][1], ATAN_POLY, 1.0),
+              "atan2: a row's angle is below its linear term");
+static_assert(fast2sum_holds(ACOS_K[0][0], ASIN_POLY, ACOS_INNER[0]) &&
+                  fast2sum_holds(ACOS_K[0][1], ASIN_POLY, ACOS_INNER[1]) &&
+                  fast2sum_holds(ACOS_K[1][0], ASIN_POLY, ACOS_OUTER[0][2]) &&
+                  fast2sum_holds(ACOS_K[1][1], ASIN_POLY, ACOS_OUTER[1][2]),
+              "acos: a row's angle is below its linear term");
+
+// acos x for |x| < 2^-55, |x| >= 1 and NaN, as in acos_body.
+__attribute__((noinline)) double acos_ends(double x) { return acos_body<false>(x); }
+
+KALU7_ELEM_FMA_TARGET double acos_fma_body(double x) {
+  constexpr u64 SIGN = u64{1} << 63, TINY = 0x3c80000000000000u /* 2^-55 */, HALF = 0x3fe0000000000000u,
+                ONE = 0x3ff0000000000000u;
+  const u64 u = bits_of(x) & ~SIGN;
+  const int neg = static_cast<int>(bits_of(x) >> 63);
+  const double ax = double_of(u);
+  double y;
+  if (u - TINY <= HALF - TINY) {  // 2^-55 <= |x| <= 1/2: pi/2 -+ asin|x|
+    if (asin_core_fma<false>(ax, 0.0, ACOS_K[0][neg].k, ACOS_INNER[neg], &y)) return y;
+  } else if (u - (HALF + 1) < ONE - (HALF + 1)) {  // 1/2 < |x| < 1: B +- 2 asin t
+    // t = sqrt(w), w = (1 - |x|)/2 exact (Sterbenz, then a halving);
+    // th = RN(sqrt w), the remainder w - th^2 exact (FMA), tl = remainder / (2 th).
+    const double w = (1.0 - ax) * 0.5;
+    if (!(w >= 0.0)) __builtin_unreachable();  // no errno branch for the square root
+    const double th = std::sqrt(w);
+    const double tl = fma_(-th, th, w) / (2.0 * th);
+    if (asin_core_fma<true>(th, tl, ACOS_K[1][neg].k, ACOS_OUTER[neg][2], &y)) return y;
+  } else {
+    return acos_ends(x);
+  }
+  return acos_slow(x);
+}
+
 }  // namespace
 
 double atan_portable(double x) { return atan_body<false>(x); }
 double atan2_portable(double y, double x) { return atan2_body<false>(y, x); }
 double acos_portable(double x) { return acos_body<false>(x); }
-KALU7_ELEM_FMA_TARGET double atan_fma(double x) { return atan_body<true>(x); }
-KALU7_ELEM_FMA_TARGET double atan2_fma(double y, double x) { return atan2_body<true>(y, x); }
-KALU7_ELEM_FMA_TARGET double acos_fma(double x) { return acos_body<true>(x); }
+KALU7_ELEM_FMA_TARGET double atan_fma(double x) { return atan_fma_body(x); }
+KALU7_ELEM_FMA_TARGET double atan2_fma(double y, double x) { return atan2_fma_body(y, x); }
+KALU7_ELEM_FMA_TARGET double acos_fma(double x) { return acos_fma_body(x); }
 
 // The FMA path where the processor has the instruction, else the portable
-// one. Both are correctly rounded, so they cannot give different results;
-// in fact every intermediate double of the two is the same (see mul_exact).
+// one. Both are correctly rounded, so they cannot give different results
+// (their fast paths differ; their second phases and accurate paths form the
+// same doubles, see mul_exact).
 // (Inlined into the public functions too, whose fast path is then the
 // environment check and one jump.)
 namespace {
