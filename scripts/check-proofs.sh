@@ -16,6 +16,13 @@
 #   N*NAME     that bound times a number N (integer, decimal or hex float);
 #   lit:HEX    a fact needing no tool (a stored table's rounding, say), whose
 #              reason the comment gives.
+# A Gappa script may name several bounds, `# bound: NAME1 NAME2`: the n-th
+# interval printed is NAME_n's. It may hold several goals (cases, run one by
+# one: each after a line `# --- case ---`, the definitions before the first,
+# the hints after a line `# --- hints ---`); a bound is the largest over them.
+# A script that takes another's result as a hypothesis declares it in a
+# comment line `# assumes: NAME <= VALUE`, VALUE being the number its
+# hypothesis uses; the proved NAME must not exceed it.
 # The parts are summed exactly (rational arithmetic on the exact values the
 # tools print) and the sum must not exceed the constant. Fails, saying why,
 # when a script fails or prints no bound, a name is missing or defined twice,
@@ -305,8 +312,8 @@ else:
             if code is not None and ok:
                 rows.append((lhs, total, code, where))
                 if total > code:
-                    fail("%s: %s = %s (2^%.3f) is below the proved %s (2^%.3f)"
-                         % (where, lhs, code, log2(code), float(total), log2(total)))
+                    fail("%s: %s = %s (2^%.3f) is below the proved sum %s (2^%.3f)"
+                         % (where, lhs, float(code).hex(), log2(code), float(total).hex(), log2(total)))
 
 print("%-38s %14s %14s %8s" % ("constant", "proved", "code", "margin"))
 for name, total, code, _ in rows:
