@@ -15,7 +15,8 @@
 #              largest magnitude among the intervals it prints);
 #   N*NAME     that bound times a number N (integer, decimal or hex float);
 #   lit:HEX    a fact needing no tool (a stored table's rounding, say), whose
-#              reason the comment gives.
+#              reason the comment gives;
+#   max(SUM, SUM, ...)  the largest of sums of parts (cases proved apart).
 # A Gappa script may name several bounds, `# bound: NAME1 NAME2`: the n-th
 # interval printed is NAME_n's. It may hold several goals (cases, run one by
 # one: each after a line `# --- case ---`, the definitions before the first,
@@ -268,6 +269,52 @@ for fn in sorted(os.listdir(proofs)):
                 used.add(name)
 
 # --------------------------------------------------------------- the manifest
+def split_top(text, sep):
+    """text split at sep outside parentheses."""
+    parts, depth, cur = [], 0, ""
+    for ch in text:
+        depth += (ch == "(") - (ch == ")")
+        if ch == sep and depth == 0:
+            parts.append(cur)
+            cur = ""
+        else:
+            cur += ch
+    parts.append(cur)
+    return [p.strip() for p in parts]
+
+def value(expr, where):
+    """The exact value of a sum of parts; (value, ok)."""
+    total, ok = Fraction(0), True
+    for part in split_top(expr, "+"):
+        if part.startswith("max(") and part.endswith(")"):
+            vals = [value(a, where) for a in split_top(part[4:-1], ",")]
+            ok = ok and all(o for _, o in vals)
+            total += max(v for v, _ in vals)
+            continue
+        if part.startswith("lit:"):
+            v = exact(part[4:])
+            if v is None or v < 0:
+                fail("%s: %r is not a nonnegative hex float" % (where, part))
+                ok = False
+                continue
+            total += v
+            continue
+        scale, name = Fraction(1), part
+        if "*" in part:
+            sc, name = (x.strip() for x in part.split("*", 1))
+            scale = exact(sc)
+            if scale is None or scale < 0:
+                fail("%s: bad factor in %r" % (where, part))
+                ok = False
+                continue
+        if name not in bounds:
+            fail("%s: no script proves a bound named %s" % (where, name))
+            ok = False
+            continue
+        used.add(name)
+        total += scale * bounds[name]
+    return total, ok
+
 manifest = os.path.join(proofs, "bounds.txt")
 if not os.path.exists(manifest):
     fail("math/elementary/proofs/bounds.txt is missing")
@@ -285,30 +332,7 @@ else:
             code, why = constant(lhs)
             if why:
                 fail("%s: %s" % (where, why))
-            total, ok = Fraction(0), True
-            for part in (p.strip() for p in rhs.split("+")):
-                if part.startswith("lit:"):
-                    v = exact(part[4:])
-                    if v is None or v < 0:
-                        fail("%s: %r is not a nonnegative hex float" % (where, part))
-                        ok = False
-                        continue
-                    total += v
-                    continue
-                scale, name = Fraction(1), part
-                if "*" in part:
-                    s, name = (x.strip() for x in part.split("*", 1))
-                    scale = exact(s)
-                    if scale is None or scale < 0:
-                        fail("%s: bad factor in %r" % (where, part))
-                        ok = False
-                        continue
-                if name not in bounds:
-                    fail("%s: no script proves a bound named %s" % (where, name))
-                    ok = False
-                    continue
-                used.add(name)
-                total += scale * bounds[name]
+            total, ok = value(rhs, where)
             if code is not None and ok:
                 rows.append((lhs, total, code, where))
                 if total > code:

@@ -8,7 +8,7 @@
 # error of s.hi + low against y = A cos r + B sin r, relative to |s.hi| (as
 # the rounding test uses it), for every table row k = 1..64 (the others equal
 # one of these up to signs; gen_sincos_rows.py checks this and writes the
-# rows below) and every reduced argument |r| <= RHO. Row 0 (A = 0) is
+# rows below) and every reduced argument |r| <= RHO; and |low| / |s.hi|. Row 0 (A = 0) is
 # sincos_fast_row0.g.
 #
 # Inputs:
