@@ -141,82 +141,96 @@ def gappa_run(script, cwd):
         err = "timed out after 120 s"
     return rc, out, err, time.monotonic() - t0
 
-def gappa_job(path):
-    found, problems = {}, []
+def gappa_names(path):
     with open(path) as f:
-        text = f.read()
-    first = text.split("\n", 1)[0]
+        first = f.readline()
     m = re.match(r"^#\s*bound:\s*(\S+(?:\s+\S+)*)\s*$", first)
-    if not m:
-        return path, found, ["first line must be `# bound: NAME`"], 0.0
-    names = m.group(1).split()
-    total_dt = 0.0
-    for ci, script in enumerate(gappa_cases(text)):
-        rc, out, err, dt = gappa_run(script, os.path.dirname(path))
-        total_dt += dt
-        what = "case %d: " % (ci + 1) if "# --- case ---" in text else ""
-        body = err + "\n" + out
-        if rc is None or rc != 0:
-            problems.append("%sgappa exited with %s: %s" % (what, rc, body.strip()))
+    return m.group(1).split() if m else None
+
+def gappa_case(path, ci, ncases, script, names):
+    """Runs one case; returns (path, {name: bound}, problems, seconds)."""
+    found, problems = {}, []
+    rc, out, err, dt = gappa_run(script, os.path.dirname(path))
+    what = "case %d: " % (ci + 1) if ncases > 1 else ""
+    body = err + "\n" + out
+    if rc is None or rc != 0:
+        return path, found, ["%sgappa exited with %s: %s" % (what, rc, body.strip())], dt
+    in_results, n = False, 0
+    for line in body.splitlines():
+        if line.startswith("Results"):
+            in_results = True
             continue
-        in_results, n = False, 0
-        for line in body.splitlines():
-            if line.startswith("Results"):
-                in_results = True
-                continue
-            if not in_results:
-                if line.strip():  # warnings: an unchecked rewriting, say
-                    problems.append("%sgappa: %s" % (what, line.strip()))
-                continue
-            r = RESULT.match(line)
-            if not r:
-                if line.strip():
-                    problems.append("%sgappa: unexpected line %r" % (what, line))
-                continue
-            lo, hi = exact(r.group(2)), exact(r.group(3))
-            if lo is None or hi is None:
-                problems.append("%sgappa: cannot read %r" % (what, line))
-                continue
-            # One name: the largest of every interval printed; several: the
-            # n-th interval of each case is the n-th name's.
-            name = names[0] if len(names) == 1 else (names[n] if n < len(names) else None)
-            n += 1
-            if name is None:
-                problems.append("%sgappa printed more intervals than `# bound:` names" % what)
-                continue
-            mag = max(abs(lo), abs(hi))
-            found[name] = max(found.get(name, mag), mag)
-        if n == 0:
-            problems.append("%sgappa printed no interval (the goal needs `in ?`)" % what)
-        elif len(names) > 1 and n != len(names):
-            problems.append("%sgappa printed %d intervals for %d names" % (what, n, len(names)))
-    if problems:
-        found = {}
-    return path, found, problems, total_dt
+        if not in_results:
+            if line.strip():  # warnings: an unchecked rewriting, say
+                problems.append("%sgappa: %s" % (what, line.strip()))
+            continue
+        r = RESULT.match(line)
+        if not r:
+            if line.strip():
+                problems.append("%sgappa: unexpected line %r" % (what, line))
+            continue
+        lo, hi = exact(r.group(2)), exact(r.group(3))
+        if lo is None or hi is None:
+            problems.append("%sgappa: cannot read %r" % (what, line))
+            continue
+        # One name: the largest of every interval printed; several: the
+        # n-th interval of each case is the n-th name's.
+        name = names[0] if len(names) == 1 else (names[n] if n < len(names) else None)
+        n += 1
+        if name is None:
+            problems.append("%sgappa printed more intervals than `# bound:` names" % what)
+            continue
+        mag = max(abs(lo), abs(hi))
+        found[name] = max(found.get(name, mag), mag)
+    if n == 0:
+        problems.append("%sgappa printed no interval (the goal needs `in ?`)" % what)
+    elif len(names) > 1 and n != len(names):
+        problems.append("%sgappa printed %d intervals for %d names" % (what, n, len(names)))
+    return path, found, problems, dt
 
 t_start = time.monotonic()
 jobs = []
 if not os.path.isdir(proofs):
     print("check-proofs: no directory %s" % proofs)
     sys.exit(1)
+nscripts = 0
 for fn in sorted(os.listdir(proofs)):
     p = os.path.join(proofs, fn)
     if fn.endswith(".sollya"):
-        jobs.append((sollya_job, p))
+        nscripts += 1
+        jobs.append((sollya_job, (p,)))
     elif fn.endswith(".g"):
-        jobs.append((gappa_job, p))
+        nscripts += 1
+        names = gappa_names(p)
+        if not names:
+            fail("%s: first line must be `# bound: NAME`" % os.path.relpath(p, root))
+            continue
+        with open(p) as f:
+            cases = gappa_cases(f.read())
+        for ci, script in enumerate(cases):
+            jobs.append((gappa_case, (p, ci, len(cases), script, names)))
 bounds, origin = {}, {}
 rows, used = [], set()
-with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
-    for path, found, problems, dt in pool.map(lambda j: j[0](j[1]), jobs):
-        rel = os.path.relpath(path, root)
-        for pr in problems:
-            fail("%s: %s" % (rel, pr))
+per_file, problems_of = {}, {}
+# The slowest first, so that two workers finish together.
+jobs.sort(key=lambda j: j[0] is not gappa_case)
+with concurrent.futures.ThreadPoolExecutor(max_workers=int(os.environ.get("KALU7_JOBS", "2"))) as pool:
+    for path, found, problems, dt in pool.map(lambda j: j[0](*j[1]), jobs):
+        acc = per_file.setdefault(path, {})
         for k, v in found.items():
-            if k in bounds:
-                fail("bound %s proved by both %s and %s" % (k, origin[k], rel))
-            bounds[k] = v
-            origin[k] = rel
+            acc[k] = max(acc.get(k, v), v)
+        problems_of.setdefault(path, []).extend(problems)
+for path in sorted(per_file):
+    rel = os.path.relpath(path, root)
+    for pr in problems_of[path]:
+        fail("%s: %s" % (rel, pr))
+    if problems_of[path]:
+        continue  # a failed case leaves the file's bounds unproved
+    for k, v in per_file[path].items():
+        if k in bounds:
+            fail("bound %s proved by both %s and %s" % (k, origin[k], rel))
+        bounds[k] = v
+        origin[k] = rel
 t_tools = time.monotonic() - t_start
 
 # ------------------------------------------------------- the code's constants
@@ -351,7 +365,7 @@ if listing:
         print("  %-36s 2^%8.3f  %s" % (k, log2(bounds[k]), origin[k]))
 if unused:
     print("(proved but unused: %s)" % ", ".join(unused))
-print("%d scripts in %.1f s" % (len(jobs), t_tools))
+print("%d scripts (%d runs) in %.1f s" % (nscripts, len(jobs), t_tools))
 if errors:
     print()
     for e in errors:

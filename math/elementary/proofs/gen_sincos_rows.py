@@ -11,7 +11,7 @@ keeps every rounded operation exactly (rounding to nearest is symmetric), so
 the relative error of a row equals that of its representative over the
 interval of r, which is symmetric. The proofs therefore cover rows 1..64
 (and row 0, A = 0, apart)."""
-import os, re, sys
+import math, os, re, sys
 
 here = os.path.dirname(os.path.abspath(__file__))
 text = open(os.path.join(here, "..", "elementary_tables.h")).read()
@@ -38,12 +38,26 @@ for k in range(256):
 # Rows 1 and 2 alone (the worst: y is smallest there against A); the rest in
 # groups whose hypotheses are the hull of their rows (each part of A and B
 # within the group's least and greatest value).
-GROUPS = [(1, 1), (2, 2), (3, 4), (5, 8), (9, 16), (17, 32), (33, 64)]
+GROUPS = {"sincos_fast.g": [(1, 1), (2, 2), (3, 4), (5, 8), (9, 16), (17, 32), (33, 64)],
+          "sincos_dd.g": [(1, 1), (2, 2), (3, 8), (9, 20), (21, 64)]}
+
+# The table's own error: each pair is MPFR's value rounded to the nearest
+# double and the remainder rounded to the nearest double, so |A - ah - al|
+# <= ulp(al)/2 <= 2^-53 |al| <= 2^-106 |ah|: below 2^(e - 105) for the
+# group's largest |ah| < 2^e.
+def table_err(values):
+    m = max(abs(v) for v in values)
+    if m == 0:
+        return "0"
+    e = math.frexp(m)[1]  # m < 2^e
+    return "1b%d" % (e - 105)
 
 def hyp(a, b):
     cols = list(zip(*rows[a:b + 1]))
-    return " /\\ ".join("%s in [%s, %s]" % (n, min(c).hex(), max(c).hex())
-                          for n, c in zip(("ah", "al", "bh", "bl"), cols))
+    h = " /\\ ".join("%s in [%s, %s]" % (n, min(c).hex(), max(c).hex())
+                       for n, c in zip(("ah", "al", "bh", "bl"), cols))
+    ea, eb = table_err(cols[0]), table_err(cols[2])
+    return h + " /\\ eA in [-%s, %s] /\\ eB in [-%s, %s]" % (ea, ea, eb, eb)
 
 for name in [n for n in ("sincos_fast.g", "sincos_dd.g") if os.path.exists(os.path.join(here, n))]:
     path = os.path.join(here, name)
@@ -53,7 +67,7 @@ for name in [n for n in ("sincos_fast.g", "sincos_dd.g") if os.path.exists(os.pa
     common = head.split("#ROWHYP ", 1)[1].split("\n", 1)[0]
     goal = head.split("#GOAL ", 1)[1].split("\n", 1)[0]
     out = ["# --- rows (generated) ---"]
-    for a, b in GROUPS:
+    for a, b in GROUPS[name]:
         out.append("# --- case ---")
         out.append("# rows %d..%d" % (a, b))
         out.append("{ %s ->\n  %s ->\n  %s }" % (common, hyp(a, b), goal))

@@ -22,7 +22,7 @@
 #   eA, eB   the table's: A = ah + al + eA, B = bh + bl + eB, each pair being
 #            MPFR's value rounded to the nearest double and the remainder
 #            rounded to the nearest double: |eA| <= 2^-53 |al| <= 2^-106 |ah|,
-#            below 2^-105 for every row (|A|, |B| <= 1).
+#            below 2^(e - 105) for a group of rows with |ah| < 2^e.
 @rnd = float<ieee_64, ne>;
 
 S3 = -0x1.5555555555555p-3;
@@ -88,43 +88,43 @@ G = eA * (1 + pcM) + al * pcM + A * dc
   + rl * (A * (2 * rh + e) * Qc2 - A * e / 2 - (al + eA) * rh + (bl + eB) * Qs + bh * W)
   - dlt * (A * (2 * rh + e) * Qc + B * Qs);
 
-#ROWHYP rh in [-0x1.921fb6p-7, 0x1.921fb6p-7] /\ rl in [-0x1p-60, 0x1p-60] /\ dlt in [-0x1p-109, 0x1p-109] /\ dc in [-0x1.35p-85, 0x1.35p-85] /\ ds in [-0x1.8cp-71, 0x1.8cp-71] /\ eA in [-0x1p-105, 0x1p-105] /\ eB in [-0x1p-105, 0x1p-105]
+#ROWHYP rh in [-0x1.921fb6p-7, 0x1.921fb6p-7] /\ rl in [-0x1p-60, 0x1p-60] /\ dlt in [-0x1p-109, 0x1p-109] /\ dc in [-0x1.35p-85, 0x1.35p-85] /\ ds in [-0x1.8cp-71, 0x1.8cp-71]
 #GOAL (res - y) / sh in ? /\ low / sh in ?
 # --- rows (generated) ---
 # --- case ---
 # rows 1..1
-{ rh in [-0x1.921fb6p-7, 0x1.921fb6p-7] /\ rl in [-0x1p-60, 0x1p-60] /\ dlt in [-0x1p-109, 0x1p-109] /\ dc in [-0x1.35p-85, 0x1.35p-85] /\ ds in [-0x1.8cp-71, 0x1.8cp-71] /\ eA in [-0x1p-105, 0x1p-105] /\ eB in [-0x1p-105, 0x1p-105] ->
-  ah in [0x1.92155f7a3667ep-6, 0x1.92155f7a3667ep-6] /\ al in [-0x1.b1d63091a0130p-64, -0x1.b1d63091a0130p-64] /\ bh in [0x1.ffd886084cd0dp-1, 0x1.ffd886084cd0dp-1] /\ bl in [-0x1.1354d4556e4cbp-55, -0x1.1354d4556e4cbp-55] ->
+{ rh in [-0x1.921fb6p-7, 0x1.921fb6p-7] /\ rl in [-0x1p-60, 0x1p-60] /\ dlt in [-0x1p-109, 0x1p-109] /\ dc in [-0x1.35p-85, 0x1.35p-85] /\ ds in [-0x1.8cp-71, 0x1.8cp-71] ->
+  ah in [0x1.92155f7a3667ep-6, 0x1.92155f7a3667ep-6] /\ al in [-0x1.b1d63091a0130p-64, -0x1.b1d63091a0130p-64] /\ bh in [0x1.ffd886084cd0dp-1, 0x1.ffd886084cd0dp-1] /\ bl in [-0x1.1354d4556e4cbp-55, -0x1.1354d4556e4cbp-55] /\ eA in [-1b-110, 1b-110] /\ eB in [-1b-105, 1b-105] ->
   (res - y) / sh in ? /\ low / sh in ? }
 # --- case ---
 # rows 2..2
-{ rh in [-0x1.921fb6p-7, 0x1.921fb6p-7] /\ rl in [-0x1p-60, 0x1p-60] /\ dlt in [-0x1p-109, 0x1p-109] /\ dc in [-0x1.35p-85, 0x1.35p-85] /\ ds in [-0x1.8cp-71, 0x1.8cp-71] /\ eA in [-0x1p-105, 0x1p-105] /\ eB in [-0x1p-105, 0x1p-105] ->
-  ah in [0x1.91f65f10dd814p-5, 0x1.91f65f10dd814p-5] /\ al in [-0x1.912bd0d569a90p-61, -0x1.912bd0d569a90p-61] /\ bh in [0x1.ff621e3796d7ep-1, 0x1.ff621e3796d7ep-1] /\ bl in [-0x1.c57bc2e24aa15p-57, -0x1.c57bc2e24aa15p-57] ->
+{ rh in [-0x1.921fb6p-7, 0x1.921fb6p-7] /\ rl in [-0x1p-60, 0x1p-60] /\ dlt in [-0x1p-109, 0x1p-109] /\ dc in [-0x1.35p-85, 0x1.35p-85] /\ ds in [-0x1.8cp-71, 0x1.8cp-71] ->
+  ah in [0x1.91f65f10dd814p-5, 0x1.91f65f10dd814p-5] /\ al in [-0x1.912bd0d569a90p-61, -0x1.912bd0d569a90p-61] /\ bh in [0x1.ff621e3796d7ep-1, 0x1.ff621e3796d7ep-1] /\ bl in [-0x1.c57bc2e24aa15p-57, -0x1.c57bc2e24aa15p-57] /\ eA in [-1b-109, 1b-109] /\ eB in [-1b-105, 1b-105] ->
   (res - y) / sh in ? /\ low / sh in ? }
 # --- case ---
 # rows 3..4
-{ rh in [-0x1.921fb6p-7, 0x1.921fb6p-7] /\ rl in [-0x1p-60, 0x1p-60] /\ dlt in [-0x1p-109, 0x1p-109] /\ dc in [-0x1.35p-85, 0x1.35p-85] /\ ds in [-0x1.8cp-71, 0x1.8cp-71] /\ eA in [-0x1p-105, 0x1p-105] /\ eB in [-0x1p-105, 0x1p-105] ->
-  ah in [0x1.2d52092ce19f6p-4, 0x1.917a6bc29b42cp-4] /\ al in [-0x1.9a088a8bf6b2cp-59, -0x1.e2718d26ed688p-60] /\ bh in [0x1.fd88da3d12526p-1, 0x1.fe9cdad01883ap-1] /\ bl in [-0x1.87df6378811c7p-55, 0x1.521ecd0c67e35p-57] ->
+{ rh in [-0x1.921fb6p-7, 0x1.921fb6p-7] /\ rl in [-0x1p-60, 0x1p-60] /\ dlt in [-0x1p-109, 0x1p-109] /\ dc in [-0x1.35p-85, 0x1.35p-85] /\ ds in [-0x1.8cp-71, 0x1.8cp-71] ->
+  ah in [0x1.2d52092ce19f6p-4, 0x1.917a6bc29b42cp-4] /\ al in [-0x1.9a088a8bf6b2cp-59, -0x1.e2718d26ed688p-60] /\ bh in [0x1.fd88da3d12526p-1, 0x1.fe9cdad01883ap-1] /\ bl in [-0x1.87df6378811c7p-55, 0x1.521ecd0c67e35p-57] /\ eA in [-1b-108, 1b-108] /\ eB in [-1b-105, 1b-105] ->
   (res - y) / sh in ? /\ low / sh in ? }
 # --- case ---
 # rows 5..8
-{ rh in [-0x1.921fb6p-7, 0x1.921fb6p-7] /\ rl in [-0x1p-60, 0x1p-60] /\ dlt in [-0x1p-109, 0x1p-109] /\ dc in [-0x1.35p-85, 0x1.35p-85] /\ ds in [-0x1.8cp-71, 0x1.8cp-71] /\ eA in [-0x1p-105, 0x1p-105] /\ eB in [-0x1p-105, 0x1p-105] ->
-  ah in [0x1.f564e56a9730ep-4, 0x1.8f8b83c69a60bp-3] /\ al in [-0x1.26d19b9ff8d82p-57, 0x1.531ff779ddac6p-57] /\ bh in [0x1.f6297cff75cb0p-1, 0x1.fc26470e19fd3p-1] /\ bl in [-0x1.7a0a8ca13571fp-55, 0x1.1ec8668ecaceep-55] ->
+{ rh in [-0x1.921fb6p-7, 0x1.921fb6p-7] /\ rl in [-0x1p-60, 0x1p-60] /\ dlt in [-0x1p-109, 0x1p-109] /\ dc in [-0x1.35p-85, 0x1.35p-85] /\ ds in [-0x1.8cp-71, 0x1.8cp-71] ->
+  ah in [0x1.f564e56a9730ep-4, 0x1.8f8b83c69a60bp-3] /\ al in [-0x1.26d19b9ff8d82p-57, 0x1.531ff779ddac6p-57] /\ bh in [0x1.f6297cff75cb0p-1, 0x1.fc26470e19fd3p-1] /\ bl in [-0x1.7a0a8ca13571fp-55, 0x1.1ec8668ecaceep-55] /\ eA in [-1b-107, 1b-107] /\ eB in [-1b-105, 1b-105] ->
   (res - y) / sh in ? /\ low / sh in ? }
 # --- case ---
 # rows 9..16
-{ rh in [-0x1.921fb6p-7, 0x1.921fb6p-7] /\ rl in [-0x1p-60, 0x1p-60] /\ dlt in [-0x1p-109, 0x1p-109] /\ dc in [-0x1.35p-85, 0x1.35p-85] /\ ds in [-0x1.8cp-71, 0x1.8cp-71] /\ eA in [-0x1p-105, 0x1p-105] /\ eB in [-0x1p-105, 0x1p-105] ->
-  ah in [0x1.c0b826a7e4f63p-3, 0x1.87de2a6aea963p-2] /\ al in [-0x1.5d28da2c4612dp-56, 0x1.824c20ab7aa9ap-56] /\ bh in [0x1.d906bcf328d46p-1, 0x1.f38f3ac64e589p-1] /\ bl in [-0x1.014c76c126527p-55, 0x1.83c37c6107db3p-55] ->
+{ rh in [-0x1.921fb6p-7, 0x1.921fb6p-7] /\ rl in [-0x1p-60, 0x1p-60] /\ dlt in [-0x1p-109, 0x1p-109] /\ dc in [-0x1.35p-85, 0x1.35p-85] /\ ds in [-0x1.8cp-71, 0x1.8cp-71] ->
+  ah in [0x1.c0b826a7e4f63p-3, 0x1.87de2a6aea963p-2] /\ al in [-0x1.5d28da2c4612dp-56, 0x1.824c20ab7aa9ap-56] /\ bh in [0x1.d906bcf328d46p-1, 0x1.f38f3ac64e589p-1] /\ bl in [-0x1.014c76c126527p-55, 0x1.83c37c6107db3p-55] /\ eA in [-1b-106, 1b-106] /\ eB in [-1b-105, 1b-105] ->
   (res - y) / sh in ? /\ low / sh in ? }
 # --- case ---
 # rows 17..32
-{ rh in [-0x1.921fb6p-7, 0x1.921fb6p-7] /\ rl in [-0x1p-60, 0x1p-60] /\ dlt in [-0x1p-109, 0x1p-109] /\ dc in [-0x1.35p-85, 0x1.35p-85] /\ ds in [-0x1.8cp-71, 0x1.8cp-71] /\ eA in [-0x1p-105, 0x1p-105] /\ eB in [-0x1p-105, 0x1p-105] ->
-  ah in [0x1.9ef7943a8ed8ap-2, 0x1.6a09e667f3bcdp-1] /\ al in [-0x1.ef23b69abe4f1p-55, 0x1.b25dd267f6600p-55] /\ bh in [0x1.6a09e667f3bcdp-1, 0x1.d4134d14dc93ap-1] /\ bl in [-0x1.bdd3413b26456p-55, 0x1.3d419a920df0bp-55] ->
+{ rh in [-0x1.921fb6p-7, 0x1.921fb6p-7] /\ rl in [-0x1p-60, 0x1p-60] /\ dlt in [-0x1p-109, 0x1p-109] /\ dc in [-0x1.35p-85, 0x1.35p-85] /\ ds in [-0x1.8cp-71, 0x1.8cp-71] ->
+  ah in [0x1.9ef7943a8ed8ap-2, 0x1.6a09e667f3bcdp-1] /\ al in [-0x1.ef23b69abe4f1p-55, 0x1.b25dd267f6600p-55] /\ bh in [0x1.6a09e667f3bcdp-1, 0x1.d4134d14dc93ap-1] /\ bl in [-0x1.bdd3413b26456p-55, 0x1.3d419a920df0bp-55] /\ eA in [-1b-105, 1b-105] /\ eB in [-1b-105, 1b-105] ->
   (res - y) / sh in ? /\ low / sh in ? }
 # --- case ---
 # rows 33..64
-{ rh in [-0x1.921fb6p-7, 0x1.921fb6p-7] /\ rl in [-0x1p-60, 0x1p-60] /\ dlt in [-0x1p-109, 0x1p-109] /\ dc in [-0x1.35p-85, 0x1.35p-85] /\ ds in [-0x1.8cp-71, 0x1.8cp-71] /\ eA in [-0x1p-105, 0x1p-105] /\ eB in [-0x1p-105, 0x1p-105] ->
-  ah in [0x1.72d0837efff96p-1, 0x1.0000000000000p+0] /\ al in [-0x1.bc69f324e6d61p-55, 0x1.83c37c6107db3p-55] /\ bh in [0x0.0p+0, 0x1.610b7551d2cdfp-1] /\ bl in [-0x1.ef23b69abe4f1p-55, 0x1.b25dd267f6600p-55] ->
+{ rh in [-0x1.921fb6p-7, 0x1.921fb6p-7] /\ rl in [-0x1p-60, 0x1p-60] /\ dlt in [-0x1p-109, 0x1p-109] /\ dc in [-0x1.35p-85, 0x1.35p-85] /\ ds in [-0x1.8cp-71, 0x1.8cp-71] ->
+  ah in [0x1.72d0837efff96p-1, 0x1.0000000000000p+0] /\ al in [-0x1.bc69f324e6d61p-55, 0x1.83c37c6107db3p-55] /\ bh in [0x0.0p+0, 0x1.610b7551d2cdfp-1] /\ bl in [-0x1.ef23b69abe4f1p-55, 0x1.b25dd267f6600p-55] /\ eA in [-1b-104, 1b-104] /\ eB in [-1b-105, 1b-105] ->
   (res - y) / sh in ? /\ low / sh in ? }
 # --- end of rows ---
 # --- hints ---
