@@ -27,3 +27,30 @@ for i, r in enumerate(rows):
 out.append('print("bound atan_fast_approx", round(worst, 24, RU));')
 out.append("quit;")
 open(os.path.join(here, "atan_poly.sollya"), "w").write("\n".join(out) + "\n")
+
+# The Gappa scripts' cases: rows 1..64 of ATAN_POLY in groups, each
+# hypothesis the hull of the group's values (c = i/64 too).
+vals = [[float.fromhex(v) for v in r] for r in rows]
+GROUPS = [(1, 1), (2, 2), (3, 4), (5, 8), (9, 16), (17, 32), (33, 64)]
+
+def hyp(a, b):
+    cols = list(zip(*vals[a:b + 1]))
+    h = ["c in [%s, %s]" % ((a / 64).hex(), (b / 64).hex())]
+    h += ["t%d in [%s, %s]" % (k, min(cols[k]).hex(), max(cols[k]).hex()) for k in range(12)]
+    return " /\\ ".join(h)
+
+for name in ("atan_small_fast.g",):
+    path = os.path.join(here, name)
+    if not os.path.exists(path):
+        continue
+    src = open(path).read()
+    head, rest = src.split("# --- rows (generated) ---\n", 1)
+    _, tail = rest.split("# --- end of rows ---\n", 1)
+    common = head.split("#ROWHYP ", 1)[1].split("\n", 1)[0]
+    goal = head.split("#GOAL ", 1)[1].split("\n", 1)[0]
+    out = ["# --- rows (generated) ---"]
+    for a, b in GROUPS:
+        out += ["# --- case ---", "# rows %d..%d" % (a, b),
+                "{ %s ->\n  %s ->\n  %s }" % (common, hyp(a, b), goal)]
+    out.append("# --- end of rows ---")
+    open(path, "w").write(head + "\n".join(out) + "\n" + tail)
