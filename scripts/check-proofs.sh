@@ -17,10 +17,11 @@
 #   lit:HEX    a fact needing no tool (a stored table's rounding, say), whose
 #              reason the comment gives;
 #   max(SUM, SUM, ...)  the largest of sums of parts (cases proved apart).
-# A Gappa script may name several bounds, `# bound: NAME1 NAME2`: the n-th
-# interval printed is NAME_n's. It may hold several goals (cases, run one by
-# one: each after a line `# --- case ---`, the definitions before the first,
-# the hints after a line `# --- hints ---`); a bound is the largest over them.
+# A Gappa script may name several bounds, one first line each,
+# `# bound: NAME = EXPR`: the interval Gappa prints for the goal's EXPR. It
+# may hold several goals (cases, run one by one: each after a line
+# `# --- case ---`, the definitions before the first, the hints after a line
+# `# --- hints ---`); a bound is the largest over them.
 # A script that takes another's result as a hypothesis declares it in a
 # comment line `# assumes: NAME <= VALUE`, VALUE being the number its
 # hypothesis uses; the proved NAME must not exceed it.
@@ -142,10 +143,20 @@ def gappa_run(script, cwd):
     return rc, out, err, time.monotonic() - t0
 
 def gappa_names(path):
+    """The names a Gappa script proves: its first lines `# bound: NAME`
+    (one name: the largest interval printed) or `# bound: NAME = EXPR` (the
+    interval Gappa prints for EXPR, spaces aside), as a list of
+    (name, expr or None)."""
+    names = []
     with open(path) as f:
-        first = f.readline()
-    m = re.match(r"^#\s*bound:\s*(\S+(?:\s+\S+)*)\s*$", first)
-    return m.group(1).split() if m else None
+        for line in f:
+            m = re.match(r"^#\s*bound:\s*(\S+)\s*(?:=\s*(.*\S))?\s*$", line)
+            if not m:
+                break
+            names.append((m.group(1), m.group(2)))
+    if len(names) > 1 and any(e is None for _, e in names):
+        return None
+    return names or None
 
 def gappa_case(path, ci, ncases, script, names):
     """Runs one case; returns (path, {name: bound}, problems, seconds)."""
@@ -173,19 +184,25 @@ def gappa_case(path, ci, ncases, script, names):
         if lo is None or hi is None:
             problems.append("%sgappa: cannot read %r" % (what, line))
             continue
-        # One name: the largest of every interval printed; several: the
-        # n-th interval of each case is the n-th name's.
-        name = names[0] if len(names) == 1 else (names[n] if n < len(names) else None)
+        # One name without an expression: the largest interval printed;
+        # otherwise the name whose expression Gappa printed.
         n += 1
-        if name is None:
-            problems.append("%sgappa printed more intervals than `# bound:` names" % what)
-            continue
+        if names[0][1] is None:
+            name = names[0][0]
+        else:
+            key = re.sub(r"\s+", "", r.group(1))
+            hits = [nm for nm, ex in names if re.sub(r"\s+", "", ex) == key]
+            if not hits:
+                problems.append("%sgappa printed %r, which no `# bound: NAME = EXPR` names" % (what, r.group(1)))
+                continue
+            name = hits[0]
         mag = max(abs(lo), abs(hi))
         found[name] = max(found.get(name, mag), mag)
     if n == 0:
         problems.append("%sgappa printed no interval (the goal needs `in ?`)" % what)
-    elif len(names) > 1 and n != len(names):
-        problems.append("%sgappa printed %d intervals for %d names" % (what, n, len(names)))
+    for nm, ex in names:
+        if ex is not None and nm not in found:
+            problems.append("%sgappa printed no interval for %s (%s)" % (what, nm, ex))
     return path, found, problems, dt
 
 t_start = time.monotonic()
@@ -203,7 +220,7 @@ for fn in sorted(os.listdir(proofs)):
         nscripts += 1
         names = gappa_names(p)
         if not names:
-            fail("%s: first line must be `# bound: NAME`" % os.path.relpath(p, root))
+            fail("%s: first line must be `# bound: NAME` (or lines `# bound: NAME = EXPR`)" % os.path.relpath(p, root))
             continue
         with open(p) as f:
             cases = gappa_cases(f.read())

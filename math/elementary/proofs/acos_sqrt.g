@@ -1,4 +1,5 @@
-# bound: acos_sqrt acos_sqrt_low
+# bound: acos_sqrt = (th + tl - T) / T
+# bound: acos_sqrt_low = tl / T
 #
 # The square root of acos's fast path for 1/2 < |x| < 1 (acos_body in
 # elementary_atan.cpp): t = sqrt(w), w = (1 - |x|)/2 exact, as th + tl with

@@ -1,4 +1,5 @@
-# bound: asin_fast_hi asin_fast_hi_low
+# bound: asin_fast_hi = (res - y) / y
+# bound: asin_fast_hi_low = low / y
 # assumes: asin_fast_approx <= 0x1.0cp-66
 # assumes: atan_b_dd <= 0x1p-108
 #

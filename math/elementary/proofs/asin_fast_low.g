@@ -1,4 +1,5 @@
-# bound: asin_fast_lo asin_fast_lo_low
+# bound: asin_fast_lo = (res - y) / y
+# bound: asin_fast_lo_low = low / y
 # assumes: asin_fast_approx <= 0x1.0cp-66
 # assumes: atan_b_dd <= 0x1p-108
 # assumes: asin_fast_dslope <= 0x1.0dp-20

@@ -1,4 +1,5 @@
-# bound: atan_fast atan_fast_low
+# bound: atan_fast = (res - y) / s2h
+# bound: atan_fast_low = low / s2h
 # assumes: atan_fast_approx <= 0x1.8cp-68
 # assumes: atan_fast_dslope <= 0x1.cp-22
 # assumes: atan_quotient <= 0x1.1p-102

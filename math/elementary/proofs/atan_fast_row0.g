@@ -1,4 +1,5 @@
-# bound: atan_fast_row0 atan_fast_row0_low
+# bound: atan_fast_row0 = (res - y) / s2h
+# bound: atan_fast_row0_low = low / s2h
 # assumes: atan_fast_approx <= 0x1.8cp-68
 # assumes: atan_fast_dslope <= 0x1.cp-22
 # assumes: atan_quotient <= 0x1.1p-102

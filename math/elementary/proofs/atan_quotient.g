@@ -1,4 +1,5 @@
-# bound: atan_quotient atan_quotient_low
+# bound: atan_quotient = (qh + ql - Q) / Q
+# bound: atan_quotient_low = ql / Q
 #
 # The quotient of the arc tangent's fast path (quotient in
 # elementary_atan.cpp) for n = nh and d = dh doubles (nl = dl = 0: the fast

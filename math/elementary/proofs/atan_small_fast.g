@@ -1,4 +1,5 @@
-# bound: atan_small_fast atan_small_fast_low
+# bound: atan_small_fast = (res - y) / q
+# bound: atan_small_fast_low = low / q
 # assumes: atan_fast_approx <= 0x1.8cp-68
 #
 # The fast path of the one-argument arc tangent for 2^-27 <= |x| <= 1

@@ -1,4 +1,5 @@
-# bound: atan_small_fast_row0 atan_small_fast_row0_low
+# bound: atan_small_fast_row0 = (res - y) / q
+# bound: atan_small_fast_row0_low = low / q
 # assumes: atan_fast_approx <= 0x1.8cp-68
 #
 # As atan_small_fast.g (whose definitions this repeats), for row 0 of

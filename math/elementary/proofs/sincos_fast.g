@@ -1,4 +1,5 @@
-# bound: sincos_fast sincos_fast_low
+# bound: sincos_fast = (res - y) / sh
+# bound: sincos_fast_low = low / sh
 # assumes: sincos_fast_sin_approx <= 0x1.8cp-71
 # assumes: sincos_fast_cos_approx <= 0x1.35p-85
 # assumes: sincos_reduce_cw <= 0x1p-109

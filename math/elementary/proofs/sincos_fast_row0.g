@@ -1,4 +1,5 @@
-# bound: sincos_fast_row0 sincos_fast_row0_low
+# bound: sincos_fast_row0 = (res - y) / rh
+# bound: sincos_fast_row0_low = low / rh
 # assumes: sincos_fast_sin_approx <= 0x1.8cp-71
 # assumes: sincos_reduce_cw <= 0x1p-110
 # assumes: sincos_reduce_ph <= 0x1p-110
