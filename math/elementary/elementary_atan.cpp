@@ -199,6 +199,10 @@ KALU7_ELEM_INLINE bool atan_small_fast(double ax, double* out) {
   return round_test(s2.hi, low, FAST_ERR * ax, out);
 }
 
+// The second phase's error bound, relative to |y.hi| (checked by machine for
+// the rows i >= 1, math/elementary/proofs: 2^-95.3 proved).
+constexpr double DD_ERR = 0x1p-94;
+
 // Second phase, for the calls whose fast result fails the rounding test:
 // t = (n - c d) / (d + c n) as a double-double (c has at most 7 significant
 // bits, so c times a split half of n or d is exact; num and den are within
@@ -238,7 +242,7 @@ bool atan_dd(const atan_args& a, int i, double* out) {
   const dd at = dd_add(t, dd_mul(dd_mul(t, z), sz));
   const dd k = dd_add({a.bh, a.bl}, {a.sb * row[0], a.sb * row[1]});
   const dd y = dd_add(k, {a.sb * at.hi, a.sb * at.lo});
-  return round_test(y.hi, y.lo, 0x1p-94 * fabs_(y.hi), out);
+  return round_test(y.hi, y.lo, DD_ERR * fabs_(y.hi), out);
 }
 
 // Fast path of acos: B + sb asin q for q = qh + ql in [0, 1/2], with

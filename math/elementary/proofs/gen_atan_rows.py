@@ -160,3 +160,41 @@ for name, cases in ASIN_CASES.items():
                 % (common, bh, bh, bl, bl, sb, sb, eb, eb, ahyp(a, b), goal)]
     out.append("# --- end of rows ---")
     open(path, "w").write(head + "\n".join(out) + "\n" + tail)
+
+# atan_dd_quotient.g: one case per group of rows (c in the group's range).
+path = os.path.join(here, "atan_dd_quotient.g")
+if os.path.exists(path):
+    src = open(path).read()
+    head, rest = src.split("# --- rows (generated) ---\n", 1)
+    _, tail = rest.split("# --- end of rows ---\n", 1)
+    common = head.split("#ROWHYP ", 1)[1].split("\n", 1)[0]
+    goal = head.split("#GOAL ", 1)[1].split("\n", 1)[0]
+    out = ["# --- rows (generated) ---"]
+    for a, b in GROUPS:
+        out += ["# --- case ---", "# rows %d..%d" % (a, b),
+                "{ %s /\\ c in [%s, %s] ->\n  %s }" % (common, (a / 64).hex(), (b / 64).hex(), goal)]
+    out.append("# --- end of rows ---")
+    open(path, "w").write(head + "\n".join(out) + "\n" + tail)
+
+# atan_dd.g: B = 0 by groups of rows 1..64, B != 0 all rows 1..64 at once
+# (|y| >= pi/4); the hypotheses the hull of the rows' atan c (t0, t1).
+path = os.path.join(here, "atan_dd.g")
+if os.path.exists(path):
+    src = open(path).read()
+    head, rest = src.split("# --- rows (generated) ---\n", 1)
+    _, tail = rest.split("# --- end of rows ---\n", 1)
+    common = head.split("#ROWHYP ", 1)[1].split("\n", 1)[0]
+    goal = head.split("#GOAL ", 1)[1].split("\n", 1)[0]
+    out = ["# --- rows (generated) ---"]
+    for bh, bl, sb, nonzero in B_CASES:
+        for a, b in (GROUPS if nonzero == "0" else [(1, 64)]):
+            cols = list(zip(*vals[a:b + 1]))
+            eb = "0" if nonzero == "0" else "0x1p-108"
+            rowh = "c in [%s, %s] /\\ t0 in [%s, %s] /\\ t1 in [%s, %s]" % (
+                (a / 64).hex(), (b / 64).hex(), min(cols[0]).hex(), max(cols[0]).hex(),
+                min(cols[1]).hex(), max(cols[1]).hex())
+            out += ["# --- case ---", "# B = %s + %s, sb = %s, rows %d..%d" % (bh, bl, sb, a, b),
+                    "{ %s /\\ bh in [%s, %s] /\\ bl in [%s, %s] /\\ sb in [%s, %s] /\\ eB in [-%s, %s] ->\n  %s ->\n  %s }"
+                    % (common, bh, bh, bl, bl, sb, sb, eb, eb, rowh, goal)]
+    out.append("# --- end of rows ---")
+    open(path, "w").write(head + "\n".join(out) + "\n" + tail)
