@@ -39,7 +39,8 @@ for k in range(256):
 # groups whose hypotheses are the hull of their rows (each part of A and B
 # within the group's least and greatest value).
 GROUPS = {"sincos_fast.g": [(1, 1), (2, 2), (3, 4), (5, 8), (9, 16), (17, 32), (33, 64)],
-          "sincos_dd.g": [(1, 1), (2, 2), (3, 8), (9, 20), (21, 64)]}
+          "sincos_dd.g": [(1, 1), (2, 2), (3, 8), (9, 20), (21, 64)],
+          "float_sincos.g": [(1, 1), (2, 4), (5, 16), (17, 64)]}
 
 # The table's own error: each pair is MPFR's value rounded to the nearest
 # double and the remainder rounded to the nearest double, so |A - ah - al|
@@ -52,14 +53,24 @@ def table_err(values):
     e = math.frexp(m)[1]  # m < 2^e
     return "1b%d" % (e - 105)
 
-def hyp(a, b):
+def hyp(a, b, name=""):
     cols = list(zip(*rows[a:b + 1]))
+    if name == "float_sincos.g":
+        # the leading doubles only: sa, ca; |A - sa| <= |al| + 2^-106 |sa|
+        # <= ulp(sa)/2 + 2^-106 |sa| <= 2^(e - 53) for |sa| < 2^e.
+        def lead_err(values):
+            m = max(abs(v) for v in values)
+            return "0" if m == 0 else "1b%d" % (math.frexp(m)[1] - 53)
+        ea, eb = lead_err(cols[0]), lead_err(cols[2])
+        return ("sa in [%s, %s] /\\ ca in [%s, %s] /\\ eA in [-%s, %s] /\\ eB in [-%s, %s]"
+                % (min(cols[0]).hex(), max(cols[0]).hex(), min(cols[2]).hex(), max(cols[2]).hex(),
+                   ea, ea, eb, eb))
     h = " /\\ ".join("%s in [%s, %s]" % (n, min(c).hex(), max(c).hex())
                        for n, c in zip(("ah", "al", "bh", "bl"), cols))
     ea, eb = table_err(cols[0]), table_err(cols[2])
     return h + " /\\ eA in [-%s, %s] /\\ eB in [-%s, %s]" % (ea, ea, eb, eb)
 
-for name in [n for n in ("sincos_fast.g", "sincos_dd.g") if os.path.exists(os.path.join(here, n))]:
+for name in [n for n in ("sincos_fast.g", "sincos_dd.g", "float_sincos.g") if os.path.exists(os.path.join(here, n))]:
     path = os.path.join(here, name)
     src = open(path).read()
     head, rest = src.split("# --- rows (generated) ---\n", 1)
@@ -70,6 +81,6 @@ for name in [n for n in ("sincos_fast.g", "sincos_dd.g") if os.path.exists(os.pa
     for a, b in GROUPS[name]:
         out.append("# --- case ---")
         out.append("# rows %d..%d" % (a, b))
-        out.append("{ %s ->\n  %s ->\n  %s }" % (common, hyp(a, b), goal))
+        out.append("{ %s ->\n  %s ->\n  %s }" % (common, hyp(a, b, name), goal))
     out.append("# --- end of rows ---")
     open(path, "w").write(head + "\n".join(out) + "\n" + tail)
