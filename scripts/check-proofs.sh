@@ -205,6 +205,28 @@ def gappa_case(path, ci, ncases, script, names):
             problems.append("%sgappa printed no interval for %s (%s)" % (what, nm, ex))
     return path, found, problems, dt
 
+# The generated parts (the table rows the scripts' cases and Sollya's
+# expansions use) must match the tables: every gen_*.py, run into a scratch
+# directory, must reproduce the committed files.
+import tempfile
+for fn in sorted(os.listdir(proofs)):
+    if not (fn.startswith("gen_") and fn.endswith(".py")):
+        continue
+    with tempfile.TemporaryDirectory() as tmp:
+        p = subprocess.run([sys.executable, os.path.join(proofs, fn), "--out", tmp],
+                           capture_output=True, text=True)
+        if p.returncode != 0:
+            fail("math/elementary/proofs/%s failed: %s" % (fn, (p.stderr or p.stdout).strip()))
+            continue
+        for out in sorted(os.listdir(tmp)):
+            with open(os.path.join(tmp, out)) as a:
+                fresh = a.read()
+            committed = os.path.join(proofs, out)
+            old = open(committed).read() if os.path.exists(committed) else None
+            if fresh != old:
+                fail("math/elementary/proofs/%s differs from what %s makes of the tables: run "
+                     "python3 math/elementary/proofs/%s" % (out, fn, fn))
+
 t_start = time.monotonic()
 jobs = []
 if not os.path.isdir(proofs):

@@ -1,8 +1,17 @@
 #!/usr/bin/env python3
 """Writes atan_poly.sollya from the table ATAN_POLY in ../elementary_tables.h
 (run it after regenerating the tables, from this directory)."""
-import os, re
+import os, re, sys
 here = os.path.dirname(os.path.abspath(__file__))
+# --out DIR: write there instead (the check compares the result with the
+# committed files).
+OUT = sys.argv[sys.argv.index("--out") + 1] if "--out" in sys.argv else here
+
+
+def emit(name, text):
+    with open(os.path.join(OUT, name), "w") as f:
+        f.write(text)
+
 text = open(os.path.join(here, "..", "elementary_tables.h")).read()
 body = text.split("ATAN_POLY[65][16] = {", 1)[1].split("};", 1)[0]
 rows = [re.findall(r"-?0x[0-9a-f.]+p[-+]?\d+", line) for line in body.strip().splitlines()]
@@ -36,7 +45,7 @@ for i, t in enumerate(rows):
     out.append("e = e / (1 - e); if e > worst then worst = e;")
 out.append('print("bound atan_fast_dslope", round(worst, 24, RU));')
 out.append("quit;")
-open(os.path.join(here, "atan_poly.sollya"), "w").write("\n".join(out) + "\n")
+emit("atan_poly.sollya", "\n".join(out) + "\n")
 
 # The Gappa scripts' cases: rows 1..64 of ATAN_POLY in groups, each
 # hypothesis the hull of the group's values (c = i/64 too).
@@ -89,7 +98,7 @@ for name in ("atan_small_fast.g", "atan_fast.g"):
         out += ["# --- case ---", "# rows %d..%d" % (a, b),
                 "{ %s ->\n  %s ->\n  %s }" % (common, hyp(a, b), goal)]
     out.append("# --- end of rows ---")
-    open(path, "w").write(head + "\n".join(out) + "\n" + tail)
+    emit(os.path.basename(path), head + "\n".join(out) + "\n" + tail)
 
 # ---------------------------------------------------------------- arc sine
 # ASIN_POLY, for the fast path of acos (asin_fast): the same polynomial of
@@ -124,7 +133,7 @@ for i, t in enumerate(arows):
     out.append("e = e / (1 - e); if e > worst then worst = e;")
 out.append('print("bound asin_fast_dslope", round(worst, 24, RU));')
 out.append("quit;")
-open(os.path.join(here, "asin_poly.sollya"), "w").write("\n".join(out) + "\n")
+emit("asin_poly.sollya", "\n".join(out) + "\n")
 
 avals = [[float.fromhex(v) for v in r] for r in arows]
 
@@ -159,7 +168,7 @@ for name, cases in ASIN_CASES.items():
                 "{ %s /\\ bh in [%s, %s] /\\ bl in [%s, %s] /\\ sb in [%s, %s] /\\ eB in [-%s, %s] ->\n  %s ->\n  %s }"
                 % (common, bh, bh, bl, bl, sb, sb, eb, eb, ahyp(a, b), goal)]
     out.append("# --- end of rows ---")
-    open(path, "w").write(head + "\n".join(out) + "\n" + tail)
+    emit(os.path.basename(path), head + "\n".join(out) + "\n" + tail)
 
 # atan_dd_quotient.g: one case per group of rows (c in the group's range).
 path = os.path.join(here, "atan_dd_quotient.g")
@@ -174,7 +183,7 @@ if os.path.exists(path):
         out += ["# --- case ---", "# rows %d..%d" % (a, b),
                 "{ %s /\\ c in [%s, %s] ->\n  %s }" % (common, (a / 64).hex(), (b / 64).hex(), goal)]
     out.append("# --- end of rows ---")
-    open(path, "w").write(head + "\n".join(out) + "\n" + tail)
+    emit(os.path.basename(path), head + "\n".join(out) + "\n" + tail)
 
 # atan_dd.g: B = 0 by groups of rows 1..64, B != 0 all rows 1..64 at once
 # (|y| >= pi/4); the hypotheses the hull of the rows' atan c (t0, t1).
@@ -197,4 +206,4 @@ if os.path.exists(path):
                     "{ %s /\\ bh in [%s, %s] /\\ bl in [%s, %s] /\\ sb in [%s, %s] /\\ eB in [-%s, %s] ->\n  %s ->\n  %s }"
                     % (common, bh, bh, bl, bl, sb, sb, eb, eb, rowh, goal)]
     out.append("# --- end of rows ---")
-    open(path, "w").write(head + "\n".join(out) + "\n" + tail)
+    emit(os.path.basename(path), head + "\n".join(out) + "\n" + tail)

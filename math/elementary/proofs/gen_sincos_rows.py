@@ -14,6 +14,15 @@ interval of r, which is symmetric. The proofs therefore cover rows 1..64
 import math, os, re, sys
 
 here = os.path.dirname(os.path.abspath(__file__))
+# --out DIR: write there instead (the check compares the result with the
+# committed files).
+OUT = sys.argv[sys.argv.index("--out") + 1] if "--out" in sys.argv else here
+
+
+def emit(name, text):
+    with open(os.path.join(OUT, name), "w") as f:
+        f.write(text)
+
 text = open(os.path.join(here, "..", "elementary_tables.h")).read()
 body = text.split("SINCOS_K256[256][4] = {", 1)[1].split("};", 1)[0]
 rows = [[float.fromhex(v) for v in re.findall(r"-?0x[0-9a-f.]+p[-+]?\d+", line)]
@@ -83,4 +92,4 @@ for name in [n for n in ("sincos_fast.g", "sincos_dd.g", "float_sincos.g") if os
         out.append("# rows %d..%d" % (a, b))
         out.append("{ %s ->\n  %s ->\n  %s }" % (common, hyp(a, b, name), goal))
     out.append("# --- end of rows ---")
-    open(path, "w").write(head + "\n".join(out) + "\n" + tail)
+    emit(os.path.basename(path), head + "\n".join(out) + "\n" + tail)
