@@ -200,7 +200,7 @@ KALU7_ELEM_INLINE bool atan_small_fast(double ax, double* out) {
 }
 
 // The second phase's error bound, relative to |y.hi| (checked by machine for
-// the rows i >= 1, math/elementary/proofs: 2^-95.3 proved).
+// the rows i >= 1, math/elementary/proofs: 2^-95.5 proved).
 constexpr double DD_ERR = 0x1p-94;
 
 // Second phase, for the calls whose fast result fails the rounding test:
@@ -340,7 +340,7 @@ double atan_accurate_dd(int i, const atan_args& a) {
 // and 2^-103 |y|. As |t| <= |y|, the total is below 2^-65 |y|; the bound
 // used, 2^-64 |s|, leaves room.
 // The absolute error bound of atan_large_fast's rounding test (checked by
-// machine, math/elementary/proofs: below 2^-72.9 proved).
+// machine, math/elementary/proofs: 2^-72.7 proved).
 constexpr double LARGE_ERR = 0x1p-63;
 constexpr double A3 = -1.0 / 3.0;
 constexpr double A5 = 1.0 / 5.0;
