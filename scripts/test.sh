@@ -4,6 +4,11 @@
 # then every further stage that has a script beside this one.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 kalu7_need_base
+# The elementary functions' error bounds are checked against Sollya's and
+# Gappa's proofs (scripts/check-proofs.sh, a test of the ci preset): here
+# the tools are installed, and a missing one fails rather than skips.
+kalu7_need sollya gappa python3
+export KALU7_PROOFS_REQUIRED=1
 
 kalu7_build ci
 kalu7_test ci

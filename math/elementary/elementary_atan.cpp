@@ -136,7 +136,10 @@ static_assert(ATAN_LAST == 64 && ASIN_LAST == 32, "one row per 64th of [0, 1] an
 static_assert(sizeof ATAN_I64_MP / sizeof ATAN_I64_MP[0] == ATAN_LAST + 1, "atan(i/64) for every row");
 
 
-// Relative error bound of the fast core, against |s| (see atan_fast).
+// Relative error bound of the fast core, against |s| (see atan_fast), and
+// of atan_small_fast and asin_fast against what their tests multiply.
+// Checked by machine (math/elementary/proofs, scripts/check-proofs.sh):
+// 2^-63.44 proved.
 constexpr double FAST_ERR = 0x1p-63;
 
 // Fast core, given q = n/d in [0, 1] as a double-double. With c = i/64 the
@@ -200,6 +203,10 @@ KALU7_ELEM_INLINE bool atan_small_fast(double ax, double* out) {
   return round_test(s2.hi, low, FAST_ERR * ax, out);
 }
 
+// The second phase's error bound, relative to |y.hi| (checked by machine for
+// the rows i >= 1, math/elementary/proofs: 2^-95.5 proved).
+constexpr double DD_ERR = 0x1p-94;
+
 // Second phase, for the calls whose fast result fails the rounding test:
 // t = (n - c d) / (d + c n) as a double-double (c has at most 7 significant
 // bits, so c times a split half of n or d is exact; num and den are within
@@ -239,7 +246,7 @@ bool atan_dd(const atan_args& a, int i, double* out) {
   const dd at = dd_add(t, dd_mul(dd_mul(t, z), sz));
   const dd k = dd_add({a.bh, a.bl}, {a.sb * row[0], a.sb * row[1]});
   const dd y = dd_add(k, {a.sb * at.hi, a.sb * at.lo});
-  return round_test(y.hi, y.lo, 0x1p-94 * fabs_(y.hi), out);
+  return round_test(y.hi, y.lo, DD_ERR * fabs_(y.hi), out);
 }
 
 // Fast path of acos: B + sb asin q for q = qh + ql in [0, 1/2], with
@@ -336,6 +343,9 @@ double atan_accurate_dd(int i, const atan_args& a) {
 // 2^-15.5 |t|) off by 5 roundings: 2^-66.1 |t|; the low sum adds 2^-66 |t|
 // and 2^-103 |y|. As |t| <= |y|, the total is below 2^-65 |y|; the bound
 // used, 2^-64 |s|, leaves room.
+// The absolute error bound of atan_large_fast's rounding test (checked by
+// machine, math/elementary/proofs: 2^-72.7 proved).
+constexpr double LARGE_ERR = 0x1p-63;
 constexpr double A3 = -1.0 / 3.0;
 constexpr double A5 = 1.0 / 5.0;
 constexpr double A7 = -1.0 / 7.0;
@@ -394,7 +404,7 @@ KALU7_ELEM_INLINE bool atan_large_fast(double ax, double* out) {
   const dd p = mul_exact<F>(th, den.hi);
   const double tl = (((num - p.hi) - p.lo) - th * den.lo) * r;
   // y < pi/2: the bound 2^-64 |y| is below the constant 2^-63.
-  return atan_t_finish(PIO2_MINUS_ATAN_I64[i].hi, PIO2_MINUS_ATAN_I64[i].lo, -1.0, th, tl, 0x1p-63, out);
+  return atan_t_finish(PIO2_MINUS_ATAN_I64[i].hi, PIO2_MINUS_ATAN_I64[i].lo, -1.0, th, tl, LARGE_ERR, out);
 }
 
 // Second phase and accurate path of the arc tangent core, given qh (the

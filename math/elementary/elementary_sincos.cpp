@@ -59,8 +59,13 @@ constexpr double C6 = -1.0 / 720.0;
 constexpr double C8 = 1.0 / 40320.0;
 
 // Relative error bound of the fast path, against |s| (the leading double of
-// the result): see eval_fast.
+// the result): see eval_fast. Checked by machine (math/elementary/proofs,
+// scripts/check-proofs.sh): 2^-62.28 proved.
 constexpr double FAST_ERR = 0x1p-62;
+// Error bound of the second phase, relative to |y.hi| plus an absolute term:
+// see eval_dd (for the rows with A != 0, 2^-97.5 relative is proved).
+constexpr double DD_ERR_REL = 0x1p-97;
+constexpr double DD_ERR_ABS = 0x1p-116;
 
 // The largest |x| reduced by Cody-Waite: k = round(x * 128/pi) then stays
 // below 2^16, where k * PIO128_C1 and k * PIO128_C2 are exact.
@@ -297,7 +302,7 @@ __attribute__((noinline)) bool eval_dd(double ah, double al, double bh, double b
   const dd cos_tail = dd_mul(z, cz);             // cos r - 1
   const dd a = {ah, al}, b = {bh, bl};
   const dd y = dd_add(dd_add(a, dd_mul(b, r)), dd_add(dd_mul(a, cos_tail), dd_mul(b, sin_tail)));
-  return round_test(y.hi, y.lo, 0x1p-97 * fabs_(y.hi) + 0x1p-116, out);
+  return round_test(y.hi, y.lo, DD_ERR_REL * fabs_(y.hi) + DD_ERR_ABS, out);
 }
 
 // Evaluates sin x (want_cos = false) or cos x from the fast reduction;
