@@ -238,9 +238,11 @@ inline dd two_prod(double a, double b) {
 //     p = +0. But hi(a) hi(b) is zero only when a or b is (the high half of a
 //     nonzero double in range is nonzero), and split keeps a zero's sign, so
 //     hi(a) hi(b) and p are then zeros of the same sign.
-// The results of the two paths therefore cannot differ: not only are both
-// correctly rounded, every intermediate double is the same. The tests run
-// both paths on millions of arguments and compare them bit for bit.
+// Where both paths run the same code around mul_exact (the second phases and
+// accurate paths), every intermediate double is therefore the same; the FMA
+// fast paths are written for FMA throughout and share only the correctly
+// rounded results. The tests run both paths on millions of arguments and
+// compare them bit for bit.
 //
 // mul_exact_split(a, ah, al, b): the same for a table constant a stored
 // with its Veltkamp halves, a = ah + al (each table's rows are checked so

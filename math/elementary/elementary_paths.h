@@ -3,12 +3,15 @@
  *
  * Each function exists twice: a portable path, which forms its exact
  * products by Dekker's splitting and runs on any x86-64, and an FMA path,
- * which forms the same products with one fused multiply-add (see mul_exact in
- * elementary_impl.h) and may run only where fma_available() says so. No other
- * operation differs: polynomials, sums and every other rounded operation are
- * the same in both, written out without fusing. The *_unguarded functions
- * choose between them at every call; the two give the same bits for every
- * argument, and the tests check that by calling each path here directly.
+ * which may run only where fma_available() says so. The FMA paths are fast
+ * paths of their own (a table value plus a correction in plain FMA
+ * arithmetic, with error bounds proved for that arithmetic); when their
+ * rounding test cannot decide they hand over to the same second phase and
+ * accurate path as the portable one, where FMA only forms exact products
+ * (mul_exact in elementary_impl.h). The *_unguarded functions choose between
+ * them at every call. Both are correctly rounded, so the two give the same
+ * bits for every argument; the tests check that by calling each path here
+ * directly and against MPFR.
  *
  * Every function here computes in the floating-point environment it finds
  * and gives the correctly rounded result only in the default one (round to
