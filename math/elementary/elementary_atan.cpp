@@ -5,9 +5,10 @@
 //   atan x    = atan(|x|/1)               or pi/2 - atan(1/|x|), sign of x
 //   atan2 y x = atan(|y|/|x|), pi - atan(|y|/|x|), pi/2 -+ atan(|x|/|y|), sign of y
 //   acos x    = atan2(sqrt(1 - x^2), x)   (second phase and accurate path)
-// The fast path of acos uses asin instead: pi/2 -+ asin|x|, 2 asin t or
+// The fast paths of acos use asin instead: pi/2 -+ asin|x|, 2 asin t or
 // pi - 2 asin t with t = sqrt((1 - |x|)/2), through a table of Taylor
-// expansions of asin (no division on the way).
+// expansions of asin (no division on the way), in the FMA paths' form on
+// every processor (acos_nofma_body: the same sums without fused products).
 // Fast path of the core (atan2): q = n/d as a double-double, c = i/64 the
 // nearest 64th, and atan q = atan(c + h) from a Taylor expansion about c of
 // degree 10 (a table row per c), then the rounding test. The one-argument
@@ -247,36 +248,6 @@ bool atan_dd(const atan_args& a, int i, double* out) {
   const dd k = dd_add({a.bh, a.bl}, {a.sb * row[0], a.sb * row[1]});
   const dd y = dd_add(k, {a.sb * at.hi, a.sb * at.lo});
   return round_test(y.hi, y.lo, DD_ERR * fabs_(y.hi), out);
-}
-
-// Fast path of acos: B + sb asin q for q = qh + ql in [0, 1/2], with
-// (B, sb) = (pi/2, -+1), (0, 2) or (pi, -2). As in atan_fast, with a Taylor
-// expansion of asin about the nearest 64th c (degree 10 of the degree 12 in
-// ASIN_POLY; the omitted terms are below 2^-72 |y|, measured with MPFR over
-// every row, the worst being c = 1/2), the same order of summation and the
-// same error analysis: |P| <= 2^-13 |y| is off by about 4.2u (2^-63.93 |y|),
-// the truncation adds 2^-72 |y| and the rest below 2^-100 |y|. Returns false when the rounding test fails. (h is 0 or at least
-// 2^-80 in magnitude: q >= 2^-27.) LOW = false: ql = 0, left out. The caller
-// gives ymax >= |y|, known before the sum, for the rounding test's bound.
-template <bool F, bool LOW>
-KALU7_ELEM_INLINE bool asin_fast(double qh, double ql, double bh, double bl, double sb, double ymax,
-                                 double* out) {
-  const nearest_64th n = nearest_64th_of<ASIN_LAST>(qh);
-  const double* t = ASIN_POLY[n.i];
-  const double h = n.h;
-  const double h2 = h * h;
-  const double h4 = h2 * h2;
-  const double q01 = t[4] + t[5] * h, q23 = t[6] + t[7] * h, q45 = t[8] + t[9] * h;
-  const double p = h2 * ((q01 + h2 * q23) + h4 * (q45 + h2 * (t[10] + t[11] * h)));
-  const dd k = two_sum(bh, sb * t[0]);
-  const double kl = k.lo + (bl + sb * t[1]);
-  const dd lin = mul_exact_split<F>(t[2], t[15], t[16], h);
-  const dd s1 = fast_two_sum(k.hi, sb * lin.hi);
-  const dd s2 = fast_two_sum(s1.hi, sb * p);
-  double tail = t[3] * h;
-  if constexpr (LOW) tail += (t[2] + h * (2.0 * t[4] + 3.0 * t[5] * h)) * ql;
-  const double low = s2.lo + (s1.lo + (kl + sb * (lin.lo + tail)));
-  return round_test(s2.hi, low, FAST_ERR * ymax, out);
 }
 
 // atan t for |t| <= 2^-7 from its Taylor series, in 256-bit arithmetic: the
@@ -606,54 +577,35 @@ KALU7_ELEM_INLINE double atan2_body(double y, double x) {
   return yneg ? -r : r;
 }
 
-// The factor sb of acos's fast path for |x| <= 1/2, and the angle B and
+// The factor sb of acos's fast paths for |x| <= 1/2, and the angle B and
 // factor sb for |x| > 1/2, by the sign of x (chosen without a branch):
 // acos x = pi/2 -+ asin |x|, and acos x = 2 asin t or pi - 2 asin t.
 constexpr double ACOS_INNER[2] = {-1.0, 1.0};
 constexpr double ACOS_OUTER[2][3] = {{0.0, 0.0, 2.0}, {PI.hi, PI.lo, -2.0}};
 
-template <bool F>
-KALU7_ELEM_INLINE double acos_body(double x) {
-  constexpr u64 SIGN = u64{1} << 63, TINY = 0x3c80000000000000u /* 2^-55 */,
-                HALF = 0x3fe0000000000000u, ONE = 0x3ff0000000000000u, INF = 0x7ff0000000000000u;
+// acos x for |x| < 2^-55, |x| >= 1 and NaN: the arguments both fast paths
+// (acos_fma_body, acos_nofma_body) leave out.
+__attribute__((noinline)) double acos_ends(double x) {
+  constexpr u64 SIGN = u64{1} << 63, TINY = 0x3c80000000000000u /* 2^-55 */, ONE = 0x3ff0000000000000u,
+                INF = 0x7ff0000000000000u;
   const u64 u = bits_of(x) & ~SIGN;
-  const int neg = static_cast<int>(bits_of(x) >> 63);
-  const double ax = double_of(u);
-  double y;
-  // Fast path: acos x = pi/2 -+ asin|x| for |x| <= 1/2; beyond,
-  // acos x = 2 asin t or pi - 2 asin t with t = sqrt((1 - |x|)/2) <= 1/2.
-  // (1 - |x|)/2 is exact (Sterbenz, then a halving of a number >= 2^-54), so
-  // t = th + tl with th = RN(sqrt) and tl from the exact residual, within
-  // 2^-105 |t|.
-  if (u - TINY <= HALF - TINY) {  // 2^-55 <= |x| <= 1/2
-    // |y| <= pi/2 + asin(1/2) < 2.1 <= 2 |y|
-    if (asin_fast<F, false>(ax, 0.0, PIO2.hi, PIO2.lo, ACOS_INNER[neg], 2.1, &y)) return y;
-  } else if (u - (HALF + 1) < ONE - (HALF + 1)) {  // 1/2 < |x| < 1
-    const double w = (1.0 - ax) * 0.5;
-    if (!(w >= 0.0)) __builtin_unreachable();  // no errno branch for the square root
-    const double th = std::sqrt(w);  // IEEE: correctly rounded everywhere
-    const dd p = mul_exact<F>(th, th);  // th >= 2^-27
-    const double tl = ((w - p.hi) - p.lo) / (2.0 * th);
-    const double* b = ACOS_OUTER[neg];
-    // |y| <= B + 2 asin t <= B + 2.1 t (t <= 1/2), within a factor 2 of |y|
-    if (asin_fast<F, true>(th, tl, b[0], b[1], b[2], b[0] + 2.1 * th, &y)) return y;
-  } else if (u < TINY) {
+  if (u < TINY) {
     // acos x = pi/2 - x - O(x^3): for |x| < 2^-55 (below 2^-3 ulp of pi/2)
     // the result is RN(pi/2), which lies 0.276 ulp below pi/2.
     return PIO2.hi;
   } else if (u == ONE) {
-    return neg ? PI.hi : 0.0;
+    return (bits_of(x) >> 63) ? PI.hi : 0.0;
   } else if (u > INF) {
     return quieted(x);
   } else {
     return double_of(DEFAULT_NAN);  // |x| > 1
   }
-  return acos_slow(x);
 }
 
 // ---------------------------------------------------------------------------
 // The fast paths for processors with FMA. The portable fast paths above keep
-// every sum as a double-double; these keep only the table's value (hi plus a
+// every sum as a double-double (acos's portable path, at the end, follows
+// these instead); these keep only the table's value (hi plus a
 // small lo) and add a correction in plain arithmetic, each fused product one
 // rounding. Their decisions differ from the portable ones (they fail the
 // rounding test on other arguments), never their results: both are correctly
@@ -666,6 +618,7 @@ KALU7_ELEM_INLINE double acos_body(double x) {
 constexpr double kAtanFmaErr = 0x1p-63;     // atan_core_fma (atan |x| <= 1, atan2)
 constexpr double kAtanLargeFmaErr = 0x1p-68;  // atan_large_fma (atan |x| > 1)
 constexpr double kAsinFmaErr = 0x1p-63;     // asin_core_fma (acos)
+constexpr double kAsinNofmaErr = 0x1p-63;   // asin_core_nofma (acos, portable)
 
 KALU7_ELEM_INLINE double fma_(double a, double b, double c) { return __builtin_fma(a, b, c); }
 
@@ -680,22 +633,40 @@ KALU7_ELEM_INLINE double fma_(double a, double b, double c) { return __builtin_f
 //     products are exact).
 // ql and D (the derivative a1 + 2 a2 h + 3 a3 h^2 at qh) only when LOW.
 // y >= 0 in every use, hence the bound err hi.
-template <bool LOW>
+// FUSED = false: the same with every fused product a separate product and sum
+// (two roundings), and m + ml = g h by Dekker's product on the row's stored
+// halves of a1 (sb, a power of two, scales both parts exactly): the portable
+// path of acos, whose own proofs model those roundings.
+template <bool LOW, bool FUSED = true>
 KALU7_ELEM_INLINE bool taylor_finish(const double* t, double h, double ql, double dp, double kh, double kl,
                                      double sb, double err, double* out) {
+  const auto fm = [](double a, double b, double c) {
+    if constexpr (FUSED) {
+      return fma_(a, b, c);
+    } else {
+      return a * b + c;
+    }
+  };
   const double h2 = h * h;
   const double h4 = h2 * h2;
-  const double p01 = fma_(t[5], h, t[4]), p23 = fma_(t[7], h, t[6]);
-  const double p45 = fma_(t[9], h, t[8]), p67 = fma_(t[11], h, t[10]);
-  const double g = sb * t[2];
-  const double m = g * h;
-  const double ml = fma_(g, h, -m);
+  const double p01 = fm(t[5], h, t[4]), p23 = fm(t[7], h, t[6]);
+  const double p45 = fm(t[9], h, t[8]), p67 = fm(t[11], h, t[10]);
+  double m, ml;
+  if constexpr (FUSED) {
+    const double g = sb * t[2];
+    m = g * h;
+    ml = fma_(g, h, -m);
+  } else {
+    const dd lin = mul_exact_split<false>(t[2], t[15], t[16], h);
+    m = sb * lin.hi;
+    ml = sb * lin.lo;
+  }
   const double hi = kh + m;
   const double e = (kh - hi) + m;
-  const double p = fma_(h4, fma_(h2, p67, p45), fma_(h2, p23, p01));
-  double corr = fma_(h2, p, t[3] * h);
-  if constexpr (LOW) corr = fma_(dp, ql, corr);
-  const double lo = fma_(sb, corr, (e + ml) + kl);
+  const double p = fm(h4, fm(h2, p67, p45), fm(h2, p23, p01));
+  double corr = fm(h2, p, t[3] * h);
+  if constexpr (LOW) corr = fm(dp, ql, corr);
+  const double lo = fm(sb, corr, (e + ml) + kl);
   return round_test(hi, lo, err * hi, out);
 }
 
@@ -748,6 +719,17 @@ KALU7_ELEM_INLINE bool asin_core_fma(double qh, double ql, const dd* ks, double 
   const double h = n.h;
   const double dp = LOW ? fma_(fma_(3.0 * t[5], h, 2.0 * t[4]), h, t[2]) : 0.0;
   return taylor_finish<LOW>(t, h, ql, dp, ks[n.i].hi, ks[n.i].lo, sb, kAsinFmaErr, out);
+}
+
+// The same without FMA (acos's portable path): taylor_finish<LOW, false>,
+// the derivative in separate products and sums.
+template <bool LOW>
+KALU7_ELEM_INLINE bool asin_core_nofma(double qh, double ql, const dd* ks, double sb, double* out) {
+  const nearest_64th n = nearest_64th_of<ASIN_LAST>(qh);
+  const double* t = ASIN_POLY[n.i];
+  const double h = n.h;
+  const double dp = LOW ? (3.0 * t[5] * h + 2.0 * t[4]) * h + t[2] : 0.0;
+  return taylor_finish<LOW, false>(t, h, ql, dp, ks[n.i].hi, ks[n.i].lo, sb, kAsinNofmaErr, out);
 }
 
 // atan|x| for 1 < |x| < 2^53 (ax = |x|): pi/2 - atan c - atan t with
@@ -867,8 +849,31 @@ static_assert(fast2sum_holds(ACOS_K[0][0], ASIN_POLY, ACOS_INNER[0]) &&
                   fast2sum_holds(ACOS_K[1][1], ASIN_POLY, ACOS_OUTER[1][2]),
               "acos: a row's angle is below its linear term");
 
-// acos x for |x| < 2^-55, |x| >= 1 and NaN, as in acos_body.
-__attribute__((noinline)) double acos_ends(double x) { return acos_body<false>(x); }
+
+// The portable path of acos: acos_fma_body's reductions and sums, with the
+// exact products by Dekker's method (the remainder w - th^2 is the same
+// exact double, so is tl).
+double acos_nofma_body(double x) {
+  constexpr u64 SIGN = u64{1} << 63, TINY = 0x3c80000000000000u /* 2^-55 */, HALF = 0x3fe0000000000000u,
+                ONE = 0x3ff0000000000000u;
+  const u64 u = bits_of(x) & ~SIGN;
+  const int neg = static_cast<int>(bits_of(x) >> 63);
+  const double ax = double_of(u);
+  double y;
+  if (u - TINY <= HALF - TINY) {  // 2^-55 <= |x| <= 1/2: pi/2 -+ asin|x|
+    if (asin_core_nofma<false>(ax, 0.0, ACOS_K[0][neg].k, ACOS_INNER[neg], &y)) return y;
+  } else if (u - (HALF + 1) < ONE - (HALF + 1)) {  // 1/2 < |x| < 1: B +- 2 asin t
+    const double w = (1.0 - ax) * 0.5;
+    if (!(w >= 0.0)) __builtin_unreachable();  // no errno branch for the square root
+    const double th = std::sqrt(w);
+    const dd p = mul_exact<false>(th, th);  // th >= 2^-27
+    const double tl = ((w - p.hi) - p.lo) / (2.0 * th);
+    if (asin_core_nofma<true>(th, tl, ACOS_K[1][neg].k, ACOS_OUTER[neg][2], &y)) return y;
+  } else {
+    return acos_ends(x);
+  }
+  return acos_slow(x);
+}
 
 KALU7_ELEM_FMA_TARGET double acos_fma_body(double x) {
   constexpr u64 SIGN = u64{1} << 63, TINY = 0x3c80000000000000u /* 2^-55 */, HALF = 0x3fe0000000000000u,
@@ -897,7 +902,7 @@ KALU7_ELEM_FMA_TARGET double acos_fma_body(double x) {
 
 double atan_portable(double x) { return atan_body<false>(x); }
 double atan2_portable(double y, double x) { return atan2_body<false>(y, x); }
-double acos_portable(double x) { return acos_body<false>(x); }
+double acos_portable(double x) { return acos_nofma_body(x); }
 KALU7_ELEM_FMA_TARGET double atan_fma(double x) { return atan_fma_body(x); }
 KALU7_ELEM_FMA_TARGET double atan2_fma(double y, double x) { return atan2_fma_body(y, x); }
 KALU7_ELEM_FMA_TARGET double acos_fma(double x) { return acos_fma_body(x); }

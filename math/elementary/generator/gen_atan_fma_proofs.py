@@ -7,8 +7,10 @@ very doubles the code reads:
                            odd polynomial of the reciprocal region;
   atan_fma_rNN.g           Gappa: rounding error of taylor_finish on ATAN_POLY row NN;
   asin_fma_rNN.g           the same on ASIN_POLY row NN;
+  asin_nofma_rNN.g         the same for acos's portable path (no FMA: each product rounded);
+  atan_fma_b.g, asin_fma_b.g, asin_nofma_b.g   every row at once, with an angle B;
 and prints the lines of proofs/bounds.txt that tie them to the constants (kAtanFmaErr,
-kAsinFmaErr; the file adds atan_large_fma.g, written by hand, and its comments).
+kAsinFmaErr, kAsinNofmaErr; the file adds atan_large_fma.g, written by hand, and its comments).
 Run: python3 gen_atan_fma_proofs.py  (from any directory); with --check it writes nothing and
 fails when a proof file differs from what the tables give or a manifest line is missing."""
 import os
@@ -103,6 +105,9 @@ def gappa_row(kind, i, row, sb, last):
         text = text.replace("ql in [-{0}, {0}]".format(qlmax), "ql / h in [-0x1p-53, 0x1p-53]")
         text += "$ h in (" + ", ".join("0x1p-%d" % k for k in range(59, 7, -1)) + ");\n"
     emit(os.path.join(PROOFS, name + ".g"), text)
+    if kind == "asin":
+        nname = "asin_nofma_r%02d" % i
+        emit(os.path.join(PROOFS, nname + ".g"), nofma(text, name, nname))
     return name
 
 
@@ -170,7 +175,37 @@ def gappa_b(kind, rows):
     text = GAPPA_B.format(name=name, table="ATAN_POLY" if kind == "atan" else "ASIN_POLY",
                           sbmax="1" if kind == "atan" else "2", ranges="\n".join(ranges))
     emit(os.path.join(PROOFS, name + ".g"), text)
+    if kind == "asin":
+        emit(os.path.join(PROOFS, "asin_nofma_b.g"), nofma(text, name, "asin_nofma_b"))
     return name
+
+
+# The portable path of acos (asin_core_nofma, taylor_finish<LOW, false>): the
+# same sums with every fused product a product and a sum, each rounded, and
+# RN(3 a3) as the code forms it; m + ml = g h exact by Dekker's product instead
+# of FMA (the same two doubles). Written from the FMA proof's text.
+NOFMA_LINES = (
+    ("p01 = rnd(a3 * h + a2); p23 = rnd(a5 * h + a4); p45 = rnd(a7 * h + a6); p67 = rnd(a9 * h + a8);",
+     "p01 = rnd(rnd(a3 * h) + a2); p23 = rnd(rnd(a5 * h) + a4); p45 = rnd(rnd(a7 * h) + a6); p67 = rnd(rnd(a9 * h) + a8);"),
+    ("p = rnd(h4 * rnd(h2 * p67 + p45) + rnd(h2 * p23 + p01));",
+     "p = rnd(rnd(h4 * rnd(rnd(h2 * p67) + p45)) + rnd(rnd(h2 * p23) + p01));"),
+    ("dp = rnd(rnd(t3a3 * h + 2 * a2) * h + a1);",
+     "dp = rnd(rnd(rnd(rnd(t3a3 * h) + 2 * a2) * h) + a1);"),
+    ("corr = rnd(dp * ql + rnd(h2 * p + rnd(a1l * h)));",
+     "corr = rnd(rnd(dp * ql) + rnd(rnd(h2 * p) + rnd(a1l * h)));"),
+    # sb * corr is exact (sb a power of two): one rounding either way
+    ("of taylor_finish (elementary_atan.cpp)", "of taylor_finish<LOW, false> (elementary_atan.cpp,\n# acos without FMA)"),
+    ("m + ml = g h (FMA)", "m + ml = g h (Dekker)"),
+)
+
+
+def nofma(text, name_fma, name):
+    text = text.replace(name_fma, name)
+    for old, new in NOFMA_LINES:
+        if old not in text:
+            raise SystemExit("gen_atan_fma_proofs: the FMA proof no longer has: " + old)
+        text = text.replace(old, new)
+    return re.sub(r"t3a3 = (3 \* [^;]*);", r"t3a3 = rnd(\1);", text)
 
 
 SOLLYA_HEAD = """// Approximation errors of the arc functions' FMA fast paths (elementary_atan.cpp),
@@ -196,6 +231,7 @@ def main():
     atan = table("ATAN_POLY")
     asin = table("ASIN_POLY")
     lines = []
+    nofma_lines = []
     s = [SOLLYA_HEAD]
     for kind, rows, fn, sb in (("atan", atan, "atan", 1), ("asin", asin, "asin", 2)):
         last = len(rows) - 1
@@ -209,10 +245,14 @@ def main():
             name = gappa_row(kind, i, r, sb, last)
             const = "kAtanFmaErr" if kind == "atan" else "kAsinFmaErr"
             lines.append("%s <= %s_fma_approx + %s + lit:0x1p-70   # relative; lit: ql beyond the model (see atan_fma_rest)" % (const, kind, name))
+            if kind == "asin":
+                nofma_lines.append("kAsinNofmaErr <= asin_fma_approx + asin_nofma_r%02d + lit:0x1p-70   # relative; as kAsinFmaErr" % i)
         s.append('print("bound {k}_fma_approx", round(m, 24, RU));\n'.format(k=kind))
         name = gappa_b(kind, rows)
         const = "kAtanFmaErr" if kind == "atan" else "kAsinFmaErr"
         lines.append("%s <= %s_fma_approx + %s + lit:0x1p-70" % (const, kind, name))
+    nofma_lines.append("kAsinNofmaErr <= asin_fma_approx + asin_nofma_b + lit:0x1p-70")
+    lines += nofma_lines
     s.append("""p = _x_ - 0x1.5555555555555p-2 * _x_^3 + 0x1.999999999999ap-3 * _x_^5 - 0x1.2492492492492p-3 * _x_^7 + 0x1.c71c71c71c71cp-4 * _x_^9;
 r = supnorm(p, atan(_x_), [2^-60; 2^-6.99], relative, 2^-20);
 print("bound atan_large_fma_approx", round(sup(r), 24, RU));
