@@ -88,7 +88,7 @@ h + ex + Ux - Y -> (Ah + Al - A) * CP + A * (CP - CH) + A * CH * (1 - CT)
   + (Al - (Ah + Al - A)) * SH * ST + Ah * (SH - rh) * ST + Ah * rh * (ST - rl) - Al * (CP - 1) { 1 + es <> 0 };
 rl - ST -> -(ST - T) - dr;
 ST - rl -> (ST - T) + dr;
-SH - rh -> (SH - SP) + rh * zx * psx { 1 + es <> 0 };
+SH - rh -> -(SH * es) + rh * zx * psx { 1 + es <> 0 };
 1 - CH -> (CP - CH) - zx * pcx;
 CP - 1 -> zx * pcx;
 SP - rh -> rh * zx * psx;
