@@ -27,7 +27,8 @@
 # hypothesis uses; the proved NAME must not exceed it.
 # The parts are summed exactly (rational arithmetic on the exact values the
 # tools print) and the sum must not exceed the constant. Fails, saying why,
-# when a script fails or prints no bound, a name is missing or defined twice,
+# when a script fails or prints no bound, Gappa warns of anything but the
+# harmless kinds listed at GAPPA_BENIGN, a name is missing or defined twice,
 # or a sum exceeds its constant; prints a table with the margin in bits.
 #
 # Usage: check-proofs.sh [--list]   (--list: also print every proved bound)
@@ -121,6 +122,19 @@ def sollya_job(path):
 
 RESULT = re.compile(r"^\s*(.*\S)\s+in\s+\[\s*([^\s{,\]]+)(?:\s*\{[^}]*\})?\s*,\s*([^\s{,\]]+)(?:\s*\{[^}]*\})?\s*\]\s*$")
 
+# What Gappa may print before its results without weakening the proof: it
+# merged two definitions of the same expression ("renaming identifier"), or a
+# hint restates a decomposition Gappa makes by itself ("no need for the
+# rewriting"). Anything else fails the script, in particular "... has been
+# assumed to be nonzero when checking a rewriting rule" (a hint checked only
+# under a side condition nothing proves: guard the hint, `a -> b { e <> 0 };`,
+# so that Gappa proves it where it applies the hint) and "... are not
+# trivially equal" with its "Difference:" (a hint whose sides differ).
+GAPPA_BENIGN = [
+    re.compile(r"^Warning: renaming identifier '\w+' as '\w+' at line \d+ column \d+$"),
+    re.compile(r"^Warning: no need for the rewriting at line \d+ column \d+$"),
+]
+
 def gappa_cases(text):
     """A Gappa script, or one per case: a script may hold several goals, each
     after a line `# --- case ---`, with the definitions before the first and
@@ -172,7 +186,7 @@ def gappa_case(path, ci, ncases, script, names):
             in_results = True
             continue
         if not in_results:
-            if line.strip():  # warnings: an unchecked rewriting, say
+            if line.strip() and not any(b.match(line.strip()) for b in GAPPA_BENIGN):
                 problems.append("%sgappa: %s" % (what, line.strip()))
             continue
         r = RESULT.match(line)

@@ -51,6 +51,12 @@ zx = rh * rh;
 qsx = zx * S7 + S5; psx = zx * qsx + S3;
 qcx = zx * C6 + C4; pcx = zx * qcx + C2;
 SP = rh + rh * zx * psx;
+# sin rh from the sine polynomial's relative error (sin_fma_poly_sin):
+# SP = SH (1 + es), |es| <= that bound, for every rh (where SH = SP = 0, es
+# is free). Written as a quotient, no hint divides by SH, which may be 0;
+# the rewritings through SH hold where 1 + es <> 0, a guard Gappa proves
+# from the bounds on es when it applies them.
+SH = SP / (1 + es);
 CP = 1 + zx * pcx;
 
 # The exact result: r = rh + T with T = rl + dr (dr the reduction's error),
@@ -62,29 +68,27 @@ ex = Bh * rh + Ah - h;
 
 { A in [0x1.92155f7a3667ep-6, 1] /\ B in [-1, 1]
   /\ |rh| <= 0x1.93p-7 /\ |rl| <= 0x1.01p-60 /\ |dr| <= 0x1p-75
-  /\ (SP - SH) / SH in [-0x1.29a4b4p-73, 0x1.29a4b4p-73] /\ SH in [-0x1.93p-7, 0x1.93p-7]
+  /\ es in [-0x1.29a4b4p-73, 0x1.29a4b4p-73] /\ SH in [-0x1.93p-7, 0x1.93p-7]
   /\ CP - CH in [-0x1.378762p-72, 0x1.378762p-72] /\ CH in [0x1.fff6166p-1, 1]
   /\ ST - T in [-0x1p-170, 0x1p-170] /\ 1 - CT in [0, 0x1p-118] /\ |ST| <= 0x1p-59
-  /\ SH <> 0
   -> (|h + (e + u3) - Y| + 0x1p-52 * (|e| + |u3|)) / Ah in ? }
 
 # h + l - Y: the roundings and the method error.
-h + (e + u3) - Y -> (e - ex) + (u3 - Ux) + (h + ex + Ux - Y);
+h + (e + u3) - Y -> (e - ex) + (u3 - Ux) + (h + ex + Ux - Y) { 1 + es <> 0 };
 e - ex -> (e - (Bh * rh + d)) + (d - (Ah - h));
 u3 - Ux -> (u3 - (z * t + u2)) + (u2 - (Bl * rh + u1)) + (u1 - (w * rl + Al)) + (w - (Bh - Ah * rh)) * rl + (z * t - zx * (Ah * pcx + Bh * rh * psx));
-z * t - zx * (Ah * pcx + Bh * rh * psx) -> (z - zx) * t + zx * (t - (Ah * pcx + Bh * rh * psx));
 t - (Ah * pcx + Bh * rh * psx) -> (t - (m - d * ps)) + (m - Ah * pc) + Ah * (pc - pcx) - ((d - (Ah - h)) - (h - (Bh * rh + Ah))) * ps + Bh * rh * (ps - psx);
 pc - pcx -> (pc - (z * qc + C2)) + (z - zx) * qc + zx * (qc - qcx);
 qc - qcx -> (qc - (z * C6 + C4)) + (z - zx) * C6;
 ps - psx -> (ps - (z * qs + S3)) + (z - zx) * qs + zx * (qs - qsx);
 qs - qsx -> (qs - (z * S7 + S5)) + (z - zx) * S7;
 h + ex + Ux - Y -> (Ah + Al - A) * CP + A * (CP - CH) + A * CH * (1 - CT)
-  + (Bh + Bl - B) * SP + B * SH * ((SP - SH) / SH) - Bl * (SP - rh) + B * SH * (1 - CT)
+  + (Bh + Bl - B) * SP + B * SH * es - Bl * (SP - rh) + B * SH * (1 - CT)
   + Bh * (rl - ST) + (Bh + Bl - B - Bl) * ST + B * (1 - CH) * ST
-  + (Al - (Ah + Al - A)) * SH * ST + Ah * (SH - rh) * ST + Ah * rh * (ST - rl) - Al * (CP - 1);
+  + (Al - (Ah + Al - A)) * SH * ST + Ah * (SH - rh) * ST + Ah * rh * (ST - rl) - Al * (CP - 1) { 1 + es <> 0 };
 rl - ST -> -(ST - T) - dr;
 ST - rl -> (ST - T) + dr;
-SH - rh -> (SH - SP) + rh * zx * psx;
+SH - rh -> -(SH * es) + rh * zx * psx { 1 + es <> 0 };
 1 - CH -> (CP - CH) - zx * pcx;
 CP - 1 -> zx * pcx;
 SP - rh -> rh * zx * psx;
