@@ -115,7 +115,9 @@ CHANGES_NOTE = """What was tuned to reach these targets, without changing what a
 
 - Loader: giflib reads a few bytes per call (a block's length, then the block), so the module gives the
   file's stream a 64 KiB buffer; with stdio's default of one page the animation took about 20,600 read
-  calls, now about 1,300. `DGifSlurp` (which opens the file itself) keeps the default.
+  calls, now about 1,300. `DGifSlurp` (which opens the file itself) keeps the default. A frame of the
+  previous frame's size reuses its row buffers, so an animation of equal frames allocates its rows once
+  (6.421G instructions before, 6.386G after, on the 200-frame animation).
 - `mat4f_invert`, `mat4d_invert` (and the 4x4 determinant and adjugate): the sixteen 3x3 minors are formed
   from eighteen shared 2x2 determinants in one straight-line function, the very operations in the very
   order the minors were formed in one by one; the inverse reuses the determinant's row-0 minors. About 4x
@@ -126,6 +128,13 @@ CHANGES_NOTE = """What was tuned to reach these targets, without changing what a
   has it, chosen per call), each lane one element's operations in the portable code's order; the minors
   lane by lane from six vectors of 2x2 determinants, the signs and the transposition by bit operations
   and shuffles. The portable code stays for other processors.
+- `euler_to_mat4f`, `euler_to_quatf` (and the rotation helpers through them): the three angles' sines and
+  cosines in one evaluation, side by side in SIMD lanes (SSE2, or AVX chosen at run time), inlined into
+  the conversion; the order code decoded by one table read; the matrix elements written in place.
+- The elementary functions: FMA fast paths of their own (a table value plus a correction in plain FMA
+  arithmetic, an FMA error term for the rounding test; sine and cosine by round(128x/pi) and a full-turn
+  table with no quadrant branches, no table below 2^-7; atan2 from one quotient and its remainder),
+  chosen at run time; the portable arc cosine in the same form without fused products.
 - `quatf_mul`: on x86-64 the sixteen products and twelve sums are formed in SSE2 packed single precision,
   which rounds exactly as the scalar code (kept for other targets).
 
