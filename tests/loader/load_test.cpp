@@ -70,6 +70,31 @@ TEST_F(LoadTest, OnlyTheLastImageIsDeliveredAtItsOwnSize) {
   EXPECT_EQ(r.rows[1], (std::vector<uint8_t>{36 & 15, 43 & 15, 50 & 15}));
 }
 
+// Frames of one size share the module's row buffers: the last frame's rows
+// must be its own, whether the frames before it were read in order or
+// interlaced, as if it were the file's only image.
+TEST_F(LoadTest, EqualFramesDeliverTheLastFramesOwnRows) {
+  GifDescription last_alone;
+  last_alone.screen_width = 9;
+  last_alone.screen_height = 7;
+  last_alone.global_map = gifwrite::grey_ramp(256);
+  last_alone.frames.push_back(gifwrite::pattern_frame(9, 7, 11));
+
+  for (const bool interlaced_last : {false, true}) {
+    SCOPED_TRACE(interlaced_last ? "interlaced last frame" : "last frame in order");
+    GifDescription gif = last_alone;
+    gif.frames[0].interlace = interlaced_last;
+    GifDescription one = gif;
+    Frame second = gifwrite::pattern_frame(9, 7, 3);
+    second.interlace = !interlaced_last;
+    gif.frames.insert(gif.frames.begin(), {gifwrite::pattern_frame(9, 7, 1), second});
+    const host::LoadRecord all = load(write("equal.gif", gif));
+    const host::LoadRecord alone = load(write("alone.gif", one));
+    EXPECT_EQ(all.result, 0);
+    EXPECT_EQ(all.transcript, alone.transcript);
+  }
+}
+
 // The module's own choice for a file without any colour map (the interface
 // leaves it open): refuse it before asking for a sink.
 TEST_F(LoadTest, NoColourMapAnywhereIsRefusedBeforeAskingForASink) {
