@@ -296,20 +296,20 @@ for fn in sorted(os.listdir(srcdir)):
         for m in CONST.finditer(f.read()):
             consts.setdefault(m.group(1), []).append((fn, exact(m.group(2))))
 
-def constant(spec):
-    if ":" in spec:
-        fn, name = spec.split(":", 1)
+def constant(ref):
+    if ":" in ref:
+        fn, name = ref.split(":", 1)
         hits = [v for (f, v) in consts.get(name, []) if f == fn]
         if not hits:
             return None, "no hex-float constexpr %s in math/elementary/%s" % (name, fn)
         if len(hits) > 1:
             return None, "%s is defined more than once in %s" % (name, fn)
         return hits[0], None
-    hits = consts.get(spec, [])
+    hits = consts.get(ref, [])
     if not hits:
-        return None, "no hex-float constexpr %s in math/elementary/*.{h,cpp}" % spec
+        return None, "no hex-float constexpr %s in math/elementary/*.{h,cpp}" % ref
     if len(hits) > 1:
-        return None, "%s is defined in %s: name the file (FILE:%s)" % (spec, ", ".join(f for f, _ in hits), spec)
+        return None, "%s is defined in %s: name the file (FILE:%s)" % (ref, ", ".join(f for f, _ in hits), ref)
     return hits[0][1], None
 
 # ------------------------------------------- the hypotheses of the scripts
