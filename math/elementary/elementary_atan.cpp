@@ -622,6 +622,19 @@ constexpr double kAsinNofmaErr = 0x1p-63;   // asin_core_nofma (acos, portable)
 
 KALU7_ELEM_INLINE double fma_(double a, double b, double c) { return __builtin_fma(a, b, c); }
 
+// a b + c fused, or as a product and a sum. A function that is always
+// inlined (a lambda would not be, without optimisation): __builtin_fma then
+// becomes the instruction of the FMA-enabled function it lands in, never a
+// call to the C library's fma.
+template <bool FUSED>
+KALU7_ELEM_INLINE double fused_or_not(double a, double b, double c) {
+  if constexpr (FUSED) {
+    return fma_(a, b, c);
+  } else {
+    return a * b + c;
+  }
+}
+
 // y = K + g h + (kl + sb (a1lo h + D ql + h^2 P(h))) for a row t of Taylor
 // coefficients about c, h = q - c, K = B + sb f(c) = kh + kl, g = sb a1 and
 // P(h) = a2 + a3 h + ... + a9 h^7 (columns 4 to 11):
@@ -640,17 +653,10 @@ KALU7_ELEM_INLINE double fma_(double a, double b, double c) { return __builtin_f
 template <bool LOW, bool FUSED = true>
 KALU7_ELEM_INLINE bool taylor_finish(const double* t, double h, double ql, double dp, double kh, double kl,
                                      double sb, double err, double* out) {
-  const auto fm = [](double a, double b, double c) {
-    if constexpr (FUSED) {
-      return fma_(a, b, c);
-    } else {
-      return a * b + c;
-    }
-  };
   const double h2 = h * h;
   const double h4 = h2 * h2;
-  const double p01 = fm(t[5], h, t[4]), p23 = fm(t[7], h, t[6]);
-  const double p45 = fm(t[9], h, t[8]), p67 = fm(t[11], h, t[10]);
+  const double p01 = fused_or_not<FUSED>(t[5], h, t[4]), p23 = fused_or_not<FUSED>(t[7], h, t[6]);
+  const double p45 = fused_or_not<FUSED>(t[9], h, t[8]), p67 = fused_or_not<FUSED>(t[11], h, t[10]);
   double m, ml;
   if constexpr (FUSED) {
     const double g = sb * t[2];
@@ -663,10 +669,10 @@ KALU7_ELEM_INLINE bool taylor_finish(const double* t, double h, double ql, doubl
   }
   const double hi = kh + m;
   const double e = (kh - hi) + m;
-  const double p = fm(h4, fm(h2, p67, p45), fm(h2, p23, p01));
-  double corr = fm(h2, p, t[3] * h);
-  if constexpr (LOW) corr = fm(dp, ql, corr);
-  const double lo = fm(sb, corr, (e + ml) + kl);
+  const double p = fused_or_not<FUSED>(h4, fused_or_not<FUSED>(h2, p67, p45), fused_or_not<FUSED>(h2, p23, p01));
+  double corr = fused_or_not<FUSED>(h2, p, t[3] * h);
+  if constexpr (LOW) corr = fused_or_not<FUSED>(dp, ql, corr);
+  const double lo = fused_or_not<FUSED>(sb, corr, (e + ml) + kl);
   return round_test(hi, lo, err * hi, out);
 }
 
