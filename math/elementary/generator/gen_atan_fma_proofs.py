@@ -44,6 +44,28 @@ def table(name):
     return [re.findall(r"-?0x[0-9a-fA-F.]+p[-+]?\d+", row) for row in re.findall(r"\{([^{}]*)\}", body)]
 
 
+# The evaluation of taylor_finish (elementary_atan.cpp) after its angle kh + kl:
+# the rounded operations as the code does them, then the same in exact
+# arithmetic (capitals). Shared by the per-row and the all-rows proofs.
+TAYLOR_FINISH = """g = sb * a1;
+h2 = rnd(h * h);
+h4 = rnd(h2 * h2);
+p01 = rnd(a3 * h + a2); p23 = rnd(a5 * h + a4); p45 = rnd(a7 * h + a6); p67 = rnd(a9 * h + a8);
+p = rnd(h4 * rnd(h2 * p67 + p45) + rnd(h2 * p23 + p01));
+dp = rnd(rnd(t3a3 * h + 2 * a2) * h + a1);
+m = rnd(g * h);
+ml = -(m - g * h);
+hi = rnd(kh + m);
+e = -(hi - (kh + m));
+corr = rnd(dp * ql + rnd(h2 * p + rnd(a1l * h)));
+lo = rnd(sb * corr + rnd(rnd(e + ml) + kl));
+H2 = h * h; H4 = H2 * H2;
+P01 = a3 * h + a2; P23 = a5 * h + a4; P45 = a7 * h + a6; P67 = a9 * h + a8;
+PT = H4 * (H2 * P67 + P45) + (H2 * P23 + P01);
+DP = (3 * a3 * h + 2 * a2) * h + a1;
+CT = DP * ql + (H2 * PT + a1l * h);
+"""
+
 # One row: taylor_finish with B = 0 and sb (1 for atan, 2 for acos beyond 1/2, the
 # cases whose results are smallest against their terms), ql up to 2^-53 q.
 GAPPA = """# bound: {name}
@@ -62,24 +84,7 @@ t3a3 = {t3a3};
 sb = {sb};
 kh = sb * a0;
 kl = rnd(sb * a0l);
-g = sb * a1;
-h2 = rnd(h * h);
-h4 = rnd(h2 * h2);
-p01 = rnd(a3 * h + a2); p23 = rnd(a5 * h + a4); p45 = rnd(a7 * h + a6); p67 = rnd(a9 * h + a8);
-p = rnd(h4 * rnd(h2 * p67 + p45) + rnd(h2 * p23 + p01));
-dp = rnd(rnd(t3a3 * h + 2 * a2) * h + a1);
-m = rnd(g * h);
-ml = -(m - g * h);
-hi = rnd(kh + m);
-e = -(hi - (kh + m));
-corr = rnd(dp * ql + rnd(h2 * p + rnd(a1l * h)));
-lo = rnd(sb * corr + rnd(rnd(e + ml) + kl));
-H2 = h * h; H4 = H2 * H2;
-P01 = a3 * h + a2; P23 = a5 * h + a4; P45 = a7 * h + a6; P67 = a9 * h + a8;
-PT = H4 * (H2 * P67 + P45) + (H2 * P23 + P01);
-DP = (3 * a3 * h + 2 * a2) * h + a1;
-CT = DP * ql + (H2 * PT + a1l * h);
-Y = hi + e + ml + sb * a0l + sb * CT;
+""" + TAYLOR_FINISH + """Y = hi + e + ml + sb * a0l + sb * CT;
 {{ h in [{hlo}, {hhi}] /\\ ql in [-{qlmax}, {qlmax}] -> (lo - (sb * CT + ((e + ml) + sb * a0l))) / Y in ? }}
 """
 
@@ -133,24 +138,7 @@ bh = rnd(bh_); bl = rnd(bl_);
 kh = rnd(bh + sb * a0);
 k0 = bh + sb * a0 - kh;
 kl = rnd(k0 + rnd(sb * a0l + bl));
-g = sb * a1;
-h2 = rnd(h * h);
-h4 = rnd(h2 * h2);
-p01 = rnd(a3 * h + a2); p23 = rnd(a5 * h + a4); p45 = rnd(a7 * h + a6); p67 = rnd(a9 * h + a8);
-p = rnd(h4 * rnd(h2 * p67 + p45) + rnd(h2 * p23 + p01));
-dp = rnd(rnd(t3a3 * h + 2 * a2) * h + a1);
-m = rnd(g * h);
-ml = -(m - g * h);
-hi = rnd(kh + m);
-e = -(hi - (kh + m));
-corr = rnd(dp * ql + rnd(h2 * p + rnd(a1l * h)));
-lo = rnd(sb * corr + rnd(rnd(e + ml) + kl));
-H2 = h * h; H4 = H2 * H2;
-P01 = a3 * h + a2; P23 = a5 * h + a4; P45 = a7 * h + a6; P67 = a9 * h + a8;
-PT = H4 * (H2 * P67 + P45) + (H2 * P23 + P01);
-DP = (3 * a3 * h + 2 * a2) * h + a1;
-CT = DP * ql + (H2 * PT + a1l * h);
-Y = bh + bl + sb * a0 + sb * a0l + g * h + sb * CT;
+""" + TAYLOR_FINISH + """Y = bh + bl + sb * a0 + sb * a0l + g * h + sb * CT;
 {{ h in [-0x1p-7, 0x1p-7] /\\ ql in [-0x1p-53, 0x1p-53] /\\ sb in [-{sbmax}, {sbmax}]
   /\\ bh in [0x1.921fb54442d18p+0, 0x1.921fb54442d18p+1] /\\ bl in [0, 0x1p-52]
 {ranges}
