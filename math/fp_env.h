@@ -31,7 +31,7 @@
 #define KALU7_FP_ENV_NONE 1
 #elif defined(__SSE2__) || defined(__x86_64__) || defined(_M_X64)
 #define KALU7_FP_ENV_MXCSR 1
-#include <xmmintrin.h>
+#include <immintrin.h>
 #elif defined(__aarch64__)
 #define KALU7_FP_ENV_FPCR 1
 #elif defined(__arm__) && defined(__ARM_FP)
@@ -122,6 +122,40 @@ inline void leave(word caller) {
   memory_barrier();
   std::fesetround(caller);
   memory_barrier();
+}
+#endif
+
+#if KALU7_FP_ENV_MXCSR && defined(__GNUC__) && !defined(_WIN32) && !defined(KALU7_MATH_NO_SIMD)
+// AVX-512's embedded rounding. An instruction that names its own rounding
+// ({rn-sae}: _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC) rounds to nearest
+// whatever MXCSR's rounding control says, and suppresses all exceptions: it
+// raises no status flag and traps on none, unmasked or not. So a body written
+// only in such instructions (and in moves, shuffles and integer operations,
+// which have no floating-point exceptions) computes the default
+// environment's bits without reading MXCSR, which on some processors costs
+// more than a whole 4x4 product. Only flush-to-zero and denormals-are-zero
+// still act on those instructions; subnormals_kept() tells whether either is
+// set, with one such instruction.
+//
+// Not on Windows, where GCC does not align the 64-byte spills of its stack
+// frames, nor in a build without SIMD paths.
+#define KALU7_FP_ENV_EVEX 1
+#define KALU7_EVEX_RN (_MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC)
+
+// Whether the processor has AVX-512F and its operating system keeps the
+// 512-bit state (the compiler's runtime checks both, before the program's
+// constructors run; read before that, the answer is no).
+inline bool evex_available() { return __builtin_cpu_supports("avx512f"); }
+
+// Whether neither flush-to-zero nor denormals-are-zero is set: twice the
+// smallest subnormal is 2^-1073 exactly in the default environment, and 0
+// when DAZ reads the operands as zeros or FTZ flushes the subnormal sum.
+// Raises nothing, whatever the masks.
+[[gnu::target("avx512f"), gnu::always_inline]] inline bool subnormals_kept() {
+  __m128d d = _mm_castsi128_pd(_mm_cvtsi64_si128(1));
+  __asm__("" : "+v"(d));  // not a constant that the compiler could fold
+  const __m128d s = _mm_add_round_sd(d, d, KALU7_EVEX_RN);
+  return _mm_cvtsi128_si64(_mm_castpd_si128(s)) == 2;
 }
 #endif
 
