@@ -142,6 +142,18 @@ inline void leave(word caller) {
 #define KALU7_FP_ENV_EVEX 1
 #define KALU7_EVEX_RN (_MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC)
 
+// GCC's AVX-512 intrinsics give their unused operand a value "initialised
+// from itself", on purpose, and -Wmaybe-uninitialized reports it in every
+// function they are inlined into; around such functions:
+#if defined(__clang__)
+#define KALU7_EVEX_WARNINGS_OFF
+#define KALU7_EVEX_WARNINGS_ON
+#else
+#define KALU7_EVEX_WARNINGS_OFF \
+  _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wmaybe-uninitialized\"")
+#define KALU7_EVEX_WARNINGS_ON _Pragma("GCC diagnostic pop")
+#endif
+
 // Whether the processor has AVX-512F and its operating system keeps the
 // 512-bit state (the compiler's runtime checks both, before the program's
 // constructors run; read before that, the answer is no).

@@ -9,6 +9,9 @@
 #endif
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -246,7 +249,68 @@ void mat4d_invert_sse2(const mat4d *src, mat4d *dst) {
 }
 #endif
 
+#if KALU7_MAT4_EVEX
+KALU7_EVEX_WARNINGS_OFF
+// The refusal test without an instruction that could raise or trap: the
+// float determinant widened by a conversion that names its rounding (it is
+// exact, and raises nothing), then the magnitude compared as bits, which
+// for non-negative doubles orders as their values do, with every NaN above
+// the threshold: the portable body's decision.
+template <typename T>
+[[gnu::always_inline, gnu::target("avx512f")]] inline bool refused_evex(T det) {
+  std::uint64_t bits;
+  if constexpr (std::is_same_v<T, float>) {
+    const __m128d w = _mm_cvt_roundss_sd(_mm_setzero_pd(), _mm_set_ss(det), _MM_FROUND_NO_EXC);
+    bits = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_castpd_si128(w)));
+  } else {
+    std::memcpy(&bits, &det, sizeof bits);
+  }
+  double threshold = Kind<T>::threshold;
+  std::uint64_t limit;
+  std::memcpy(&limit, &threshold, sizeof limit);
+  return (bits & 0x7fffffffffffffffu) < limit;
+}
+
+[[gnu::target("avx512f"), gnu::noinline]] bool mat4f_determinant_evex(const mat4f *m, float *det) {
+  if (!fp_env::subnormals_kept()) return false;
+  *det = lanes_evex::determinant<LanesFE>(m->m);
+  return true;
+}
+[[gnu::target("avx512f"), gnu::noinline]] bool mat4d_determinant_evex(const mat4d *m, double *det) {
+  if (!fp_env::subnormals_kept()) return false;
+  *det = lanes_evex::determinant<LanesDE>(m->m);
+  return true;
+}
+[[gnu::target("avx512f"), gnu::noinline]] bool mat4f_adjugate_evex(const mat4f *src, mat4f *dst) {
+  if (!fp_env::subnormals_kept()) return false;
+  lanes_evex::adjugate<LanesFE>(src->m, dst->m);
+  return true;
+}
+[[gnu::target("avx512f"), gnu::noinline]] bool mat4d_adjugate_evex(const mat4d *src, mat4d *dst) {
+  if (!fp_env::subnormals_kept()) return false;
+  lanes_evex::adjugate<LanesDE>(src->m, dst->m);
+  return true;
+}
+[[gnu::target("avx512f"), gnu::noinline]] bool mat4f_invert_evex(const mat4f *src, mat4f *dst) {
+  if (!fp_env::subnormals_kept()) return false;
+  lanes_evex::invert<LanesFE, refused_evex<float>>(src->m, dst->m);
+  return true;
+}
+[[gnu::target("avx512f"), gnu::noinline]] bool mat4d_invert_evex(const mat4d *src, mat4d *dst) {
+  if (!fp_env::subnormals_kept()) return false;
+  lanes_evex::invert<LanesDE, refused_evex<double>>(src->m, dst->m);
+  return true;
+}
+KALU7_EVEX_WARNINGS_ON
+#endif
+
 float mat4f_determinant_body(const mat4f *m) {
+#if KALU7_MAT4_EVEX
+  {
+    float det;
+    if (fp_env::evex_available() && mat4f_determinant_evex(m, &det)) return det;
+  }
+#endif
 #if KALU7_MAT4_AVX
   if (mat4_avx_available()) return mat4f_determinant_avx(m);
 #endif
@@ -258,6 +322,12 @@ float mat4f_determinant_body(const mat4f *m) {
 }
 
 double mat4d_determinant_body(const mat4d *m) {
+#if KALU7_MAT4_EVEX
+  {
+    double det;
+    if (fp_env::evex_available() && mat4d_determinant_evex(m, &det)) return det;
+  }
+#endif
 #if KALU7_MAT4_AVX
   if (mat4_avx_available()) return mat4d_determinant_avx(m);
 #endif
@@ -269,6 +339,9 @@ double mat4d_determinant_body(const mat4d *m) {
 }
 
 void mat4f_adjugate_body(const mat4f *src, mat4f *dst) {
+#if KALU7_MAT4_EVEX
+  if (fp_env::evex_available() && mat4f_adjugate_evex(src, dst)) return;
+#endif
 #if KALU7_MAT4_AVX
   if (mat4_avx_available()) return mat4f_adjugate_avx(src, dst);
 #endif
@@ -280,6 +353,9 @@ void mat4f_adjugate_body(const mat4f *src, mat4f *dst) {
 }
 
 void mat4d_adjugate_body(const mat4d *src, mat4d *dst) {
+#if KALU7_MAT4_EVEX
+  if (fp_env::evex_available() && mat4d_adjugate_evex(src, dst)) return;
+#endif
 #if KALU7_MAT4_AVX
   if (mat4_avx_available()) return mat4d_adjugate_avx(src, dst);
 #endif
@@ -291,6 +367,9 @@ void mat4d_adjugate_body(const mat4d *src, mat4d *dst) {
 }
 
 void mat4f_invert_body(const mat4f *src, mat4f *dst) {
+#if KALU7_MAT4_EVEX
+  if (fp_env::evex_available() && mat4f_invert_evex(src, dst)) return;
+#endif
 #if KALU7_MAT4_AVX
   if (mat4_avx_available()) return mat4f_invert_avx(src, dst);
 #endif
@@ -302,6 +381,9 @@ void mat4f_invert_body(const mat4f *src, mat4f *dst) {
 }
 
 void mat4d_invert_body(const mat4d *src, mat4d *dst) {
+#if KALU7_MAT4_EVEX
+  if (fp_env::evex_available() && mat4d_invert_evex(src, dst)) return;
+#endif
 #if KALU7_MAT4_AVX
   if (mat4_avx_available()) return mat4d_invert_avx(src, dst);
 #endif
@@ -327,17 +409,49 @@ double mat2d_determinant(double a, double b, double c, double d) {
 
 float mat3f_determinant(const mat3f *m) { return in_default_env<&det3<float, mat3f>>(m); }
 double mat3d_determinant(const mat3d *m) { return in_default_env<&det3<double, mat3d>>(m); }
-float mat4f_determinant(const mat4f *m) { return in_default_env<&kalu7_math::mat4f_determinant_body>(m); }
-double mat4d_determinant(const mat4d *m) { return in_default_env<&kalu7_math::mat4d_determinant_body>(m); }
+float mat4f_determinant(const mat4f *m) {
+#if KALU7_MAT4_EVEX
+  float det;
+  if (kalu7_math::fp_env::evex_available() && kalu7_math::mat4f_determinant_evex(m, &det)) return det;
+#endif
+  return in_default_env<&kalu7_math::mat4f_determinant_body>(m);
+}
+double mat4d_determinant(const mat4d *m) {
+#if KALU7_MAT4_EVEX
+  double det;
+  if (kalu7_math::fp_env::evex_available() && kalu7_math::mat4d_determinant_evex(m, &det)) return det;
+#endif
+  return in_default_env<&kalu7_math::mat4d_determinant_body>(m);
+}
 
 void mat3f_adjugate(const mat3f *src, mat3f *dst) { in_default_env<&adj3<float, mat3f>>(src, dst); }
 void mat3d_adjugate(const mat3d *src, mat3d *dst) { in_default_env<&adj3<double, mat3d>>(src, dst); }
-void mat4f_adjugate(const mat4f *src, mat4f *dst) { in_default_env<&kalu7_math::mat4f_adjugate_body>(src, dst); }
-void mat4d_adjugate(const mat4d *src, mat4d *dst) { in_default_env<&kalu7_math::mat4d_adjugate_body>(src, dst); }
+void mat4f_adjugate(const mat4f *src, mat4f *dst) {
+#if KALU7_MAT4_EVEX
+  if (kalu7_math::fp_env::evex_available() && kalu7_math::mat4f_adjugate_evex(src, dst)) return;
+#endif
+  in_default_env<&kalu7_math::mat4f_adjugate_body>(src, dst);
+}
+void mat4d_adjugate(const mat4d *src, mat4d *dst) {
+#if KALU7_MAT4_EVEX
+  if (kalu7_math::fp_env::evex_available() && kalu7_math::mat4d_adjugate_evex(src, dst)) return;
+#endif
+  in_default_env<&kalu7_math::mat4d_adjugate_body>(src, dst);
+}
 
 void mat3f_invert(const mat3f *src, mat3f *dst) { in_default_env<&invert3<float, mat3f>>(src, dst); }
 void mat3d_invert(const mat3d *src, mat3d *dst) { in_default_env<&invert3<double, mat3d>>(src, dst); }
-void mat4f_invert(const mat4f *src, mat4f *dst) { in_default_env<&kalu7_math::mat4f_invert_body>(src, dst); }
-void mat4d_invert(const mat4d *src, mat4d *dst) { in_default_env<&kalu7_math::mat4d_invert_body>(src, dst); }
+void mat4f_invert(const mat4f *src, mat4f *dst) {
+#if KALU7_MAT4_EVEX
+  if (kalu7_math::fp_env::evex_available() && kalu7_math::mat4f_invert_evex(src, dst)) return;
+#endif
+  in_default_env<&kalu7_math::mat4f_invert_body>(src, dst);
+}
+void mat4d_invert(const mat4d *src, mat4d *dst) {
+#if KALU7_MAT4_EVEX
+  if (kalu7_math::fp_env::evex_available() && kalu7_math::mat4d_invert_evex(src, dst)) return;
+#endif
+  in_default_env<&kalu7_math::mat4d_invert_body>(src, dst);
+}
 
 }  // extern "C"

@@ -7,14 +7,17 @@
  *   LanesD2  four doubles in two SSE2 registers (low half, high half)
  *   LanesD4  four doubles in one AVX register; its functions carry the avx
  *            target and may run only where mat4_avx_available()
+ *   LanesFE, LanesDE  LanesF and LanesD4 rounding with AVX-512's embedded
+ *            rounding, only where fp_env::evex_available()
  * add, sub and mul round each lane as the scalar instruction does and take
  * their operands in the order given; the pick_* shuffles, xor (a sign flip)
  * and transpose only move bits.
  *
- * The algorithms (mat4_lanes_body.h) are included twice: in namespace
- * lanes_sse2 for the SSE2 types, and in namespace lanes_avx with the avx
- * target on every function, since GCC and clang inline AVX operations only
- * into functions compiled for AVX. */
+ * The algorithms (mat4_lanes_body.h) are included once per instruction set:
+ * in namespace lanes_sse2 for the SSE2 types, in lanes_avx with the avx
+ * target on every function and in lanes_evex with the avx512f target, since
+ * GCC and clang inline such operations only into functions compiled for
+ * them. */
 #ifndef KALU7_MATH_MAT4_LANES_H
 #define KALU7_MATH_MAT4_LANES_H
 
@@ -37,6 +40,8 @@ struct LanesF {
   KALU7_LANE_OP void store(float *p, V v) { _mm_storeu_ps(p, v); }
   KALU7_LANE_OP V zero() { return _mm_setzero_ps(); }
   KALU7_LANE_OP V splat(float x) { return _mm_set1_ps(x); }
+  // 1/d in every lane.
+  KALU7_LANE_OP V splat_reciprocal(float d) { return _mm_set1_ps(1.0f / d); }
   // Element K of a row, in every lane: from the row already in a register
   // (one shuffle; pshufd copies as it shuffles).
   template <int K>
@@ -89,6 +94,7 @@ struct LanesD2 {
   }
   KALU7_LANE_OP V zero() { return {_mm_setzero_pd(), _mm_setzero_pd()}; }
   KALU7_LANE_OP V splat(double x) { return {_mm_set1_pd(x), _mm_set1_pd(x)}; }
+  KALU7_LANE_OP V splat_reciprocal(double d) { return splat(1.0 / d); }
   template <int K>
   KALU7_LANE_OP V splat_element(const double *, V row) {
     const __m128d half = K < 2 ? row.lo : row.hi;
@@ -134,6 +140,7 @@ struct LanesD4 {
   KALU7_LANE_OP void store(double *p, V v) { _mm256_storeu_pd(p, v); }
   KALU7_LANE_OP V zero() { return _mm256_setzero_pd(); }
   KALU7_LANE_OP V splat(double x) { return _mm256_set1_pd(x); }
+  KALU7_LANE_OP V splat_reciprocal(double d) { return _mm256_set1_pd(1.0 / d); }
   template <int K>
   KALU7_LANE_OP V splat_element(const double *row, V) {
     return _mm256_broadcast_sd(row + K);
@@ -172,6 +179,58 @@ struct LanesD4 {
 #undef KALU7_LANE_OP
 #endif
 
+#if KALU7_MAT4_EVEX
+#define KALU7_LANE_OP [[gnu::always_inline, gnu::target("avx512f")]] static inline
+
+// The float and double lanes with every rounding operation an AVX-512 one
+// that names its rounding (fp_env.h): round to nearest and no exception
+// whatever MXCSR says. Embedded rounding exists for 512-bit registers and
+// single elements only, so a row's four lanes ride in the low part of a
+// 512-bit register; what the upper lanes hold is never read back, and can
+// neither raise nor trap. Loads, stores, shuffles and sign flips are the
+// narrower types' own: they only move bits.
+struct LanesFE : LanesF {
+  KALU7_LANE_OP __m512 wide(V v) { return _mm512_castps128_ps512(v); }
+  KALU7_LANE_OP V add(V a, V b) { return _mm512_castps512_ps128(_mm512_add_round_ps(wide(a), wide(b), KALU7_EVEX_RN)); }
+  KALU7_LANE_OP V sub(V a, V b) { return _mm512_castps512_ps128(_mm512_sub_round_ps(wide(a), wide(b), KALU7_EVEX_RN)); }
+  KALU7_LANE_OP V mul(V a, V b) { return _mm512_castps512_ps128(_mm512_mul_round_ps(wide(a), wide(b), KALU7_EVEX_RN)); }
+  KALU7_LANE_OP V splat_reciprocal(float d) {
+    const __m128 r = _mm_div_round_ss(_mm_set_ss(1.0f), _mm_set_ss(d), KALU7_EVEX_RN);
+    return _mm_shuffle_ps(r, r, 0);
+  }
+  KALU7_LANE_OP float alternating_sum(V p) {
+    const V p1 = _mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1));
+    const V p2 = _mm_movehl_ps(p, p);
+    const V p3 = _mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 3, 3, 3));
+    V s = _mm_sub_round_ss(p, p1, KALU7_EVEX_RN);
+    s = _mm_add_round_ss(s, p2, KALU7_EVEX_RN);
+    s = _mm_sub_round_ss(s, p3, KALU7_EVEX_RN);
+    return _mm_cvtss_f32(s);
+  }
+};
+
+struct LanesDE : LanesD4 {
+  KALU7_LANE_OP __m512d wide(V v) { return _mm512_castpd256_pd512(v); }
+  KALU7_LANE_OP V add(V a, V b) { return _mm512_castpd512_pd256(_mm512_add_round_pd(wide(a), wide(b), KALU7_EVEX_RN)); }
+  KALU7_LANE_OP V sub(V a, V b) { return _mm512_castpd512_pd256(_mm512_sub_round_pd(wide(a), wide(b), KALU7_EVEX_RN)); }
+  KALU7_LANE_OP V mul(V a, V b) { return _mm512_castpd512_pd256(_mm512_mul_round_pd(wide(a), wide(b), KALU7_EVEX_RN)); }
+  KALU7_LANE_OP V splat_reciprocal(double d) {
+    const __m128d r = _mm_div_round_sd(_mm_set_sd(1.0), _mm_set_sd(d), KALU7_EVEX_RN);
+    return _mm256_broadcastsd_pd(r);
+  }
+  KALU7_LANE_OP double alternating_sum(V p) {
+    const __m128d lo = _mm256_castpd256_pd128(p);
+    const __m128d hi = _mm256_extractf128_pd(p, 1);
+    __m128d s = _mm_sub_round_sd(lo, _mm_unpackhi_pd(lo, lo), KALU7_EVEX_RN);
+    s = _mm_add_round_sd(s, hi, KALU7_EVEX_RN);
+    s = _mm_sub_round_sd(s, _mm_unpackhi_pd(hi, hi), KALU7_EVEX_RN);
+    return _mm_cvtsd_f64(s);
+  }
+};
+
+#undef KALU7_LANE_OP
+#endif
+
 #define KALU7_LANES_FN [[gnu::always_inline]] inline
 namespace lanes_sse2 {
 #include "mat4_lanes_body.h"
@@ -183,6 +242,14 @@ namespace lanes_sse2 {
 namespace lanes_avx {
 #include "mat4_lanes_body.h"
 }  // namespace lanes_avx
+#undef KALU7_LANES_FN
+#endif
+
+#if KALU7_MAT4_EVEX
+#define KALU7_LANES_FN [[gnu::always_inline, gnu::target("avx512f")]] inline
+namespace lanes_evex {
+#include "mat4_lanes_body.h"
+}  // namespace lanes_evex
 #undef KALU7_LANES_FN
 #endif
 

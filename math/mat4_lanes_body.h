@@ -142,8 +142,7 @@ KALU7_LANES_FN void invert(const typename L::T *src, typename L::T *dst) {
   minors<L>(src, m, c);
   const typename L::T det = det_from<L>(m[0], c[0]);
   if (Refused(det)) return;
-  const typename L::T one = 1;
-  const typename L::V s = L::splat(one / det);
+  const typename L::V s = L::splat_reciprocal(det);
   signed_cofactors<L>(c);
   c[0] = L::mul(c[0], s);
   c[1] = L::mul(c[1], s);

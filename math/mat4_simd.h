@@ -20,6 +20,8 @@
  *                          AVX's three-operand encoding (no copies, no
  *                          spills); not on Windows, where GCC does not
  *                          align the 32-byte spills of its stack frames
+ *   AVX-512 (chosen per call): the same lanes with embedded rounding, which
+ *                          needs no environment test (see below)
  *
  * KALU7_MATH_NO_SIMD builds the portable bodies only, on x86-64 too.
  * The tests call every path below directly and compare it with the portable
@@ -30,10 +32,15 @@
 
 #include <kalu7/math/types.h>
 
+#include "fp_env.h"
+
 #if (defined(__x86_64__) || defined(_M_X64)) && defined(__GNUC__) && !defined(KALU7_MATH_NO_SIMD)
 #define KALU7_MAT4_SSE2 1
 #if !defined(_WIN32)
 #define KALU7_MAT4_AVX 1
+#endif
+#if KALU7_FP_ENV_EVEX
+#define KALU7_MAT4_EVEX 1
 #endif
 #endif
 
@@ -94,6 +101,28 @@ void mat4d_mul_avx(const mat4d *a, const mat4d *b, mat4d *out);
 double mat4d_determinant_avx(const mat4d *m);
 void mat4d_adjugate_avx(const mat4d *src, mat4d *dst);
 void mat4d_invert_avx(const mat4d *src, mat4d *dst);
+#endif
+
+#if KALU7_MAT4_EVEX
+// Where fp_env::evex_available(): the same lanes with every rounding
+// operation an AVX-512 instruction that names its rounding (fp_env.h), so
+// that they give the default environment's bits in any rounding direction
+// and with any exception unmasked, without reading MXCSR. The float product
+// takes the whole matrix in one 512-bit register, the double product two
+// rows to one. Each returns false, having read and written nothing, when
+// flush-to-zero or denormals-are-zero is set, which still act on those
+// instructions; the public functions then take the environment test's way,
+// where the bodies above run these same functions (one compiled copy each)
+// in the default environment: whichever way a call goes, two NaNs that meet
+// give the same NaN.
+bool mat4f_mul_evex(const mat4f *a, const mat4f *b, mat4f *out);
+bool mat4d_mul_evex(const mat4d *a, const mat4d *b, mat4d *out);
+bool mat4f_determinant_evex(const mat4f *m, float *det);
+bool mat4d_determinant_evex(const mat4d *m, double *det);
+bool mat4f_adjugate_evex(const mat4f *src, mat4f *dst);
+bool mat4d_adjugate_evex(const mat4d *src, mat4d *dst);
+bool mat4f_invert_evex(const mat4f *src, mat4f *dst);
+bool mat4d_invert_evex(const mat4d *src, mat4d *dst);
 #endif
 
 }  // namespace kalu7_math

@@ -28,6 +28,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "bits.h"
 #include "mat4_simd.h"
 
@@ -79,6 +83,46 @@ struct Ops {
   void (*inv)(const M *, M *);
 };
 
+#if KALU7_MAT4_EVEX
+// The AVX-512 paths promise the default environment's bits without looking
+// at it, so the tests run them in a hostile one: rounding upward (or toward
+// zero), every exception unmasked, so that any instruction that rounds by
+// MXCSR gives other bits and any that could raise traps. MXCSR is set
+// right around the call, with nothing else computed in between.
+constexpr unsigned HOSTILE_UP = 0x4000, HOSTILE_TOWARD_ZERO = 0x6000;
+
+template <unsigned Csr, typename F, typename... A>
+void hostile(F f, A... args) {
+  const unsigned saved = _mm_getcsr();
+  _mm_setcsr(Csr);
+  const bool ran = f(args...);
+  _mm_setcsr(saved);
+  if (!ran) ADD_FAILURE() << "an AVX-512 path declined the environment " << std::hex << Csr;
+}
+
+template <unsigned Csr>
+struct Hostile {
+  static void mul_f(const mat4f *a, const mat4f *b, mat4f *o) { hostile<Csr>(km::mat4f_mul_evex, a, b, o); }
+  static void mul_d(const mat4d *a, const mat4d *b, mat4d *o) { hostile<Csr>(km::mat4d_mul_evex, a, b, o); }
+  static float det_f(const mat4f *m) {
+    float r = 0;
+    hostile<Csr>(km::mat4f_determinant_evex, m, &r);
+    return r;
+  }
+  static double det_d(const mat4d *m) {
+    double r = 0;
+    hostile<Csr>(km::mat4d_determinant_evex, m, &r);
+    return r;
+  }
+  static void adj_f(const mat4f *s, mat4f *d) { hostile<Csr>(km::mat4f_adjugate_evex, s, d); }
+  static void adj_d(const mat4d *s, mat4d *d) { hostile<Csr>(km::mat4d_adjugate_evex, s, d); }
+  static void inv_f(const mat4f *s, mat4f *d) { hostile<Csr>(km::mat4f_invert_evex, s, d); }
+  static void inv_d(const mat4d *s, mat4d *d) { hostile<Csr>(km::mat4d_invert_evex, s, d); }
+};
+using Up = Hostile<HOSTILE_UP>;
+using TowardZero = Hostile<HOSTILE_TOWARD_ZERO>;
+#endif
+
 template <typename M>
 std::vector<Ops<M>> packed_paths();
 
@@ -91,6 +135,12 @@ std::vector<Ops<mat4f>> packed_paths<mat4f>() {
 #endif
 #if KALU7_MAT4_AVX
   if (km::mat4_avx_available()) v.push_back({"avx", km::mat4f_mul_avx, km::mat4f_determinant_avx, km::mat4f_adjugate_avx, km::mat4f_invert_avx});
+#endif
+#if KALU7_MAT4_EVEX
+  if (km::fp_env::evex_available()) {
+    v.push_back({"avx512 up", Up::mul_f, Up::det_f, Up::adj_f, Up::inv_f});
+    v.push_back({"avx512 toward zero", TowardZero::mul_f, TowardZero::det_f, TowardZero::adj_f, TowardZero::inv_f});
+  }
 #endif
   if (!v.empty()) v.push_back({"public", mat4f_mul, mat4f_determinant, mat4f_adjugate, mat4f_invert});
   return v;
@@ -107,6 +157,12 @@ std::vector<Ops<mat4d>> packed_paths<mat4d>() {
   if (km::mat4_avx_available())
     v.push_back({"avx", km::mat4d_mul_avx, km::mat4d_determinant_avx, km::mat4d_adjugate_avx,
                  km::mat4d_invert_avx});
+#endif
+#if KALU7_MAT4_EVEX
+  if (km::fp_env::evex_available()) {
+    v.push_back({"avx512 up", Up::mul_d, Up::det_d, Up::adj_d, Up::inv_d});
+    v.push_back({"avx512 toward zero", TowardZero::mul_d, TowardZero::det_d, TowardZero::adj_d, TowardZero::inv_d});
+  }
 #endif
   if (!v.empty()) v.push_back({"public", mat4d_mul, mat4d_determinant, mat4d_adjugate, mat4d_invert});
   return v;
@@ -294,7 +350,7 @@ TYPED_TEST(Mat4Paths, PackedPathsGiveThePortableBits) {
       if (k.kind == Kind::uniform || k.kind == Kind::near_singular) {
         EXPECT_EQ(cmp.nan_choices, 0) << k.name;
       }
-      std::printf("  %-6s %-14s %9lld values, %lld of them NaNs with another payload or sign\n",
+      std::printf("  %-18s %-14s %9lld values, %lld of them NaNs with another payload or sign\n",
                   path.name.c_str(), k.name, cmp.values, cmp.nan_choices);
     }
     // The inputs reach both sides of the threshold.
@@ -375,5 +431,42 @@ TYPED_TEST(Mat4Paths, KnownResults) {
     for (int k = 0; k < 16; ++k) EXPECT_BITS_EQ((k / 4 + k % 4) % 2 ? -one.m[k] : one.m[k], inv.m[k]) << k;
   }
 }
+
+#if KALU7_MAT4_EVEX
+// Flush-to-zero and denormals-are-zero act on AVX-512's instructions too:
+// there the paths decline, having written nothing, and the public functions
+// give the default bits by setting the environment around the portable
+// lanes (the environment tests check those bits for every function).
+TEST(Mat4EvexPaths, DeclineFlushModesWithoutWriting) {
+  if (!km::fp_env::evex_available()) GTEST_SKIP() << "the processor has no AVX-512F";
+  mat4f a, out;
+  for (int k = 0; k < 16; ++k) a.m[k] = static_cast<float>(k + 1);
+  mat4d ad, outd;
+  for (int k = 0; k < 16; ++k) ad.m[k] = k + 1;
+  for (const unsigned csr : {0x1f80u | 0x8000u, 0x1f80u | 0x0040u, 0x8040u}) {
+    SCOPED_TRACE(csr);
+    std::memset(&out, 0x5a, sizeof out);
+    std::memset(&outd, 0x5a, sizeof outd);
+    float det = 7;
+    double detd = 7;
+    const unsigned saved = _mm_getcsr();
+    _mm_setcsr(csr);
+    const bool ran[8] = {km::mat4f_mul_evex(&a, &a, &out),         km::mat4f_determinant_evex(&a, &det),
+                         km::mat4f_adjugate_evex(&a, &out),        km::mat4f_invert_evex(&a, &out),
+                         km::mat4d_mul_evex(&ad, &ad, &outd),      km::mat4d_determinant_evex(&ad, &detd),
+                         km::mat4d_adjugate_evex(&ad, &outd),      km::mat4d_invert_evex(&ad, &outd)};
+    _mm_setcsr(saved);
+    for (bool r : ran) EXPECT_FALSE(r);
+    mat4f untouched;
+    std::memset(&untouched, 0x5a, sizeof untouched);
+    mat4d untouchedd;
+    std::memset(&untouchedd, 0x5a, sizeof untouchedd);
+    EXPECT_EQ(0, std::memcmp(&out, &untouched, sizeof out));
+    EXPECT_EQ(0, std::memcmp(&outd, &untouchedd, sizeof outd));
+    EXPECT_EQ(7.0f, det);
+    EXPECT_EQ(7.0, detd);
+  }
+}
+#endif
 
 }  // namespace
