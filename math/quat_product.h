@@ -13,6 +13,8 @@
 
 #include <kalu7/math/types.h>
 
+#include "fp_env.h"
+
 #if defined(__SSE2__) || defined(_M_X64)
 #define KALU7_QUAT_SSE2 1
 #include <emmintrin.h>
@@ -57,6 +59,17 @@ inline void quatf_mul_sse2(const quatf *a, const quatf *b, quatf *out) {
   s = _mm_sub_ps(s, p4);
   _mm_storeu_ps(out->v, _mm_shuffle_ps(s, s, _MM_SHUFFLE(0, 3, 2, 1)));  // back to (x, y, z, w)
 }
+#endif
+
+#if KALU7_QUAT_SSE2 && KALU7_FP_ENV_EVEX
+#define KALU7_QUAT_EVEX 1
+// Where fp_env::evex_available(): the SSE2 body with every product and sum
+// an AVX-512 instruction that names its rounding (fp_env.h), so that it
+// gives the default environment's bits without reading MXCSR. Returns
+// false, having written nothing, under flush-to-zero or
+// denormals-are-zero. One compiled copy (quaternion.cpp), which the
+// public function and quatf_mul_body both call: the same NaNs either way.
+bool quatf_mul_evex(const quatf *a, const quatf *b, quatf *out);
 #endif
 
 }  // namespace kalu7_math

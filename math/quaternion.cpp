@@ -9,8 +9,47 @@
 
 #include <cmath>
 
+#if KALU7_QUAT_EVEX
+KALU7_EVEX_WARNINGS_OFF
+namespace {
+[[gnu::always_inline, gnu::target("avx512f")]] inline __m128 evex_mul(__m128 a, __m128 b) {
+  return _mm512_castps512_ps128(
+      _mm512_mul_round_ps(_mm512_castps128_ps512(a), _mm512_castps128_ps512(b), KALU7_EVEX_RN));
+}
+[[gnu::always_inline, gnu::target("avx512f")]] inline __m128 evex_add(__m128 a, __m128 b) {
+  return _mm512_castps512_ps128(
+      _mm512_add_round_ps(_mm512_castps128_ps512(a), _mm512_castps128_ps512(b), KALU7_EVEX_RN));
+}
+[[gnu::always_inline, gnu::target("avx512f")]] inline __m128 evex_sub(__m128 a, __m128 b) {
+  return _mm512_castps512_ps128(
+      _mm512_sub_round_ps(_mm512_castps128_ps512(a), _mm512_castps128_ps512(b), KALU7_EVEX_RN));
+}
+}  // namespace
+
+// quatf_mul_sse2's shuffles and operations, each sum and product in the low
+// quarter of a 512-bit register (embedded rounding has no narrower form).
+[[gnu::target("avx512f"), gnu::noinline]] bool kalu7_math::quatf_mul_evex(const quatf *a, const quatf *b, quatf *out) {
+  if (!fp_env::subnormals_kept()) return false;
+  const __m128 va = _mm_loadu_ps(a->v);
+  const __m128 vb = _mm_loadu_ps(b->v);
+  const __m128 p1 = evex_mul(_mm_shuffle_ps(va, va, _MM_SHUFFLE(3, 3, 3, 3)), _mm_shuffle_ps(vb, vb, _MM_SHUFFLE(2, 1, 0, 3)));
+  const __m128 p2 = evex_mul(_mm_shuffle_ps(va, va, _MM_SHUFFLE(2, 1, 0, 0)), _mm_shuffle_ps(vb, vb, _MM_SHUFFLE(3, 3, 3, 0)));
+  const __m128 p3 = evex_mul(_mm_shuffle_ps(va, va, _MM_SHUFFLE(0, 2, 1, 1)), _mm_shuffle_ps(vb, vb, _MM_SHUFFLE(1, 0, 2, 1)));
+  const __m128 p4 = evex_mul(_mm_shuffle_ps(va, va, _MM_SHUFFLE(1, 0, 2, 2)), _mm_shuffle_ps(vb, vb, _MM_SHUFFLE(0, 2, 1, 2)));
+  __m128 s = _mm_move_ss(evex_add(p1, p2), evex_sub(p1, p2));
+  s = _mm_move_ss(evex_add(s, p3), evex_sub(s, p3));
+  s = evex_sub(s, p4);
+  _mm_storeu_ps(out->v, _mm_shuffle_ps(s, s, _MM_SHUFFLE(0, 3, 2, 1)));
+  return true;
+}
+KALU7_EVEX_WARNINGS_ON
+#endif
+
 // The product's body, by name for the benchmarks (unguarded.h).
 void kalu7_math::quatf_mul_body(const quatf *a, const quatf *b, quatf *out) {
+#if KALU7_QUAT_EVEX
+  if (fp_env::evex_available() && quatf_mul_evex(a, b, out)) return;
+#endif
 #if KALU7_QUAT_SSE2
   kalu7_math::quatf_mul_sse2(a, b, out);
 #else
@@ -199,7 +238,12 @@ extern "C" {
 
 void quatf_normalize(const quatf *q, quatf *out) { in_default_env<&quatf_normalize_body>(q, out); }
 void quatd_normalize(const quatd *q, quatd *out) { in_default_env<&quatd_normalize_body>(q, out); }
-void quatf_mul(const quatf *a, const quatf *b, quatf *out) { in_default_env<&quatf_mul_body>(a, b, out); }
+void quatf_mul(const quatf *a, const quatf *b, quatf *out) {
+#if KALU7_QUAT_EVEX
+  if (kalu7_math::fp_env::evex_available() && kalu7_math::quatf_mul_evex(a, b, out)) return;
+#endif
+  in_default_env<&quatf_mul_body>(a, b, out);
+}
 void quatf_inverse(const quatf *q, quatf *out) { in_default_env<&quatf_inverse_body>(q, out); }
 void quatf_to_mat3f(const quatf *q, mat3f *m) { in_default_env<&quatf_to_mat3f_body>(q, m); }
 void mat3f_to_quatf(const mat3f *m, quatf *q) { in_default_env<&mat3f_to_quatf_body>(m, q); }

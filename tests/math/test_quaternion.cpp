@@ -116,7 +116,8 @@ TEST(QuatMul, HamiltonProductInTheWrittenOrder) {
 // The scalar body of the product, which a build for a processor without
 // SSE2 uses, and the SSE2 body, which x86-64 builds use, give the same bits
 // (a NaN result need only be a NaN on both: its payload is not defined), and
-// quatf_mul is the body of this build. Ordinary, extreme and random-pattern
+// quatf_mul is the body of this build; so does the AVX-512 body, where the
+// processor has one, run rounding upward with every exception unmasked. Ordinary, extreme and random-pattern
 // components, with signed zeros, overflow, underflow and NaN among them.
 TEST(QuatMul, ScalarAndSse2BodiesGiveTheSameBits) {
   auto same = [](const quatf &x, const quatf &y) {
@@ -138,6 +139,21 @@ TEST(QuatMul, ScalarAndSse2BodiesGiveTheSameBits) {
     kalu7_math::quatf_mul_sse2(&a, &b, &packed);
     ASSERT_TRUE(same(scalar, packed)) << ::testing::PrintToString(a.v) << " * "
                                       << ::testing::PrintToString(b.v);
+#endif
+#if KALU7_QUAT_EVEX
+    // The AVX-512 body promises the default bits in any rounding direction
+    // and with every exception unmasked (any stray instruction would round
+    // upward or trap).
+    if (kalu7_math::fp_env::evex_available()) {
+      quatf evex;
+      const unsigned saved = _mm_getcsr();
+      _mm_setcsr(0x4000);
+      const bool ran = kalu7_math::quatf_mul_evex(&a, &b, &evex);
+      _mm_setcsr(saved);
+      ASSERT_TRUE(ran);
+      ASSERT_TRUE(same(scalar, evex)) << ::testing::PrintToString(a.v) << " * "
+                                      << ::testing::PrintToString(b.v);
+    }
 #endif
     ++compared;
   };
