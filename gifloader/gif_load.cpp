@@ -34,48 +34,120 @@ uint8_t *allocate_row_bytes(int width) {
   return static_cast<uint8_t *>(std::malloc(width > 0 ? static_cast<size_t>(width) : 1u));
 }
 
-// The rows of the image read last. The table has one slot per image row; a
-// row's buffer is allocated only when that row is about to be read, so what a
-// load holds grows with the pixel data actually decoded, never with the size
-// an image descriptor merely claims.
+// Rows are decoded a run at a time. giflib's DGifGetLine decodes any number
+// of pixels per call, and its work per call (about a hundred instructions)
+// was most of what decoding row by row cost over giflib's own whole-image
+// reader. A run is up to kRunBytes of consecutive rows of one pass (of the
+// image, when it is not interlaced), decoded with one call into one heap
+// block; so what a load holds still grows with the pixel data decoded, at
+// most one block ahead of it.
+constexpr size_t kRunBytes = 64 * 1024;
+
+// The rows of the image read last. The table has one slot per image row,
+// each pointing into the block of its run; a run's block is allocated only
+// when the run is about to be read, so what a load holds grows with the
+// pixel data actually decoded, never with the size an image descriptor
+// merely claims.
 struct RowTable {
   uint8_t **rows = nullptr;
+  // run[y]: the first row of row y's run, whose slot holds the run's block
+  // (rows[run[y]] == rows[y] there); left[y], at a run's first row, how many
+  // of its rows the host has yet to receive.
+  int *run = nullptr;
+  int *left = nullptr;
   int width = 0;
   int height = 0;
+  bool interlaced = false;
 
   void release() {
-    if (rows != nullptr) {
-      for (int y = 0; y < height; ++y) std::free(rows[y]);
-      std::free(rows);
+    if (rows != nullptr && run != nullptr) {
+      for (int y = 0; y < height; ++y) {
+        if (run[y] == y) std::free(rows[y]);
+      }
     }
+    std::free(rows);
+    std::free(run);
+    std::free(left);
     rows = nullptr;
+    run = nullptr;
+    left = nullptr;
     width = 0;
     height = 0;
+    interlaced = false;
   }
 
-  // Starts a new image of the given size; false when the heap is out. A
-  // frame of the previous frame's size keeps its slots and whatever row
-  // buffers that frame read: every row of the new image is decoded into them
-  // again before it counts, and an animation of equal frames then allocates
-  // its rows once instead of once per frame. Buffers exist only for rows
-  // that were really read, so what is held still follows the data decoded.
-  bool reset(int w, int h) {
-    if (rows != nullptr && w == width && h == height) return true;
+  // Starts a new image of the given size and row order; false when the
+  // heap is out. A frame of the previous frame's size and order keeps its
+  // slots and whatever blocks that frame read (its runs fall the same way):
+  // every row of the new image is decoded into them again before it counts,
+  // and an animation of equal frames then allocates its rows once instead of
+  // once per frame.
+  bool reset(int w, int h, bool interlace) {
+    if (rows != nullptr && w == width && h == height && interlace == interlaced) return true;
     release();
-    // calloc: every slot starts null, so release() is safe at any point.
-    rows = static_cast<uint8_t **>(std::calloc(h > 0 ? static_cast<size_t>(h) : 1u, sizeof(uint8_t *)));
-    if (rows == nullptr) return false;
+    // calloc: every slot starts null, so release() is safe at any point
+    // (a row whose slot is null owns nothing, whatever run[] says).
+    const size_t slots = h > 0 ? static_cast<size_t>(h) : 1u;
+    rows = static_cast<uint8_t **>(std::calloc(slots, sizeof(uint8_t *)));
+    run = static_cast<int *>(std::calloc(slots, sizeof(int)));
+    left = static_cast<int *>(std::calloc(slots, sizeof(int)));
+    if (rows == nullptr || run == nullptr || left == nullptr) return false;
     width = w;
     height = h;
+    interlaced = interlace;
     return true;
   }
 
-  // Reads row y from the decoder, allocating its buffer first if no earlier
-  // frame of this size left one.
-  bool read_row(GifFileType *gif, int y) {
-    if (rows[y] == nullptr) rows[y] = allocate_row_bytes(width);
-    if (rows[y] == nullptr) return false;
-    return DGifGetLine(gif, rows[y], width) == GIF_OK;
+  // Row y has been handed to the host: its run's block goes back to the
+  // heap with the run's last row, so that what is held shrinks as the rows
+  // go out.
+  void delivered(int y) {
+    const int first = run[y];
+    if (--left[first] == 0) {
+      std::free(rows[first]);
+      rows[first] = nullptr;
+    }
+  }
+
+  // How many rows one run holds: as many as fit in kRunBytes, at least one.
+  // Rows of no pixels are read one call each, as giflib expects of an image
+  // with no width.
+  int rows_per_run() const {
+    if (width <= 0) return 1;
+    const size_t n = kRunBytes / static_cast<size_t>(width);
+    return n > 0 ? static_cast<int>(n) : 1;
+  }
+
+  // Reads the rows first, first + step, ... below the image's height, a run
+  // at a time.
+  bool read_rows(GifFileType *gif, int first, int step) {
+    const int per_run = rows_per_run();
+    for (int y = first; y < height;) {
+      int n = 0;
+      // The run's length: rows y, y + step, ..., at most per_run of them.
+      for (int r = y; r < height && n < per_run; r += step) ++n;
+      if (!read_run(gif, y, step, n)) return false;
+      y += n * step;
+    }
+    return true;
+  }
+
+  // Decodes the n rows y, y + step, ... with one call, into one block that
+  // holds them one after another, allocating it first if no earlier frame of
+  // this size and order left one.
+  bool read_run(GifFileType *gif, int y, int step, int n) {
+    const size_t row_bytes = static_cast<size_t>(width > 0 ? width : 0);
+    const size_t bytes = row_bytes * static_cast<size_t>(n);
+    if (rows[y] == nullptr) {
+      uint8_t *block = static_cast<uint8_t *>(std::malloc(bytes > 0 ? bytes : 1u));
+      if (block == nullptr) return false;
+      for (int i = 0; i < n; ++i) {
+        rows[y + i * step] = block + static_cast<size_t>(i) * row_bytes;
+        run[y + i * step] = y;
+      }
+      left[y] = n;
+    }
+    return DGifGetLine(gif, rows[y], static_cast<int>(bytes)) == GIF_OK;
   }
 };
 
@@ -166,17 +238,14 @@ bool read_image(GifFileType *gif, RowTable &table) {
   // is not reset by giflib itself and indexes the next record.
   GifFreeSavedImages(gif);
   gif->ImageCount = 0;
-  if (!table.reset(width, height)) return false;
-  if (gif->Image.Interlace) {
+  const bool interlaced = gif->Image.Interlace;
+  if (!table.reset(width, height, interlaced)) return false;
+  if (interlaced) {
     for (int pass = 0; pass < 4; ++pass) {
-      for (int y = kPassFirstRow[pass]; y < height; y += kPassStep[pass]) {
-        if (!table.read_row(gif, y)) return false;
-      }
+      if (!table.read_rows(gif, kPassFirstRow[pass], kPassStep[pass])) return false;
     }
-  } else {
-    for (int y = 0; y < height; ++y) {
-      if (!table.read_row(gif, y)) return false;
-    }
+  } else if (!table.read_rows(gif, 0, 1)) {
+    return false;
   }
   // giflib steps over an image's remaining data blocks once its last row has
   // been read. An image of no rows never gets there, and its data would be
@@ -300,8 +369,7 @@ bool gif_load(loader_request *request) {
   for (int y = 0; y < height; ++y) {
     if (width > 0) std::memcpy(line, table.rows[y], static_cast<size_t>(width));
     sink->put_row(ctx, y, line);
-    std::free(table.rows[y]);
-    table.rows[y] = nullptr;
+    table.delivered(y);
   }
   std::free(line);
   table.release();

@@ -70,28 +70,43 @@ TEST_F(LoadTest, OnlyTheLastImageIsDeliveredAtItsOwnSize) {
   EXPECT_EQ(r.rows[1], (std::vector<uint8_t>{36 & 15, 43 & 15, 50 & 15}));
 }
 
-// Frames of one size share the module's row buffers: the last frame's rows
-// must be its own, whether the frames before it were read in order or
-// interlaced, as if it were the file's only image.
+// Frames of one size and row order share the module's row buffers, and
+// rows are decoded in runs of consecutive rows of one pass (several runs a
+// frame once a frame passes 64 KiB): the last frame's rows must be its own,
+// whether the frames before it were read in order or interlaced, as if it
+// were the file's only image.
 TEST_F(LoadTest, EqualFramesDeliverTheLastFramesOwnRows) {
-  GifDescription last_alone;
-  last_alone.screen_width = 9;
-  last_alone.screen_height = 7;
-  last_alone.global_map = gifwrite::grey_ramp(256);
-  last_alone.frames.push_back(gifwrite::pattern_frame(9, 7, 11));
+  const struct {
+    int width, height;
+  } sizes[] = {{9, 7}, {1000, 150}};
+  for (const auto &size : sizes) {
+    GifDescription last_alone;
+    last_alone.screen_width = size.width;
+    last_alone.screen_height = size.height;
+    last_alone.global_map = gifwrite::grey_ramp(256);
+    last_alone.frames.push_back(gifwrite::pattern_frame(size.width, size.height, 11));
 
-  for (const bool interlaced_last : {false, true}) {
-    SCOPED_TRACE(interlaced_last ? "interlaced last frame" : "last frame in order");
-    GifDescription gif = last_alone;
-    gif.frames[0].interlace = interlaced_last;
-    GifDescription one = gif;
-    Frame second = gifwrite::pattern_frame(9, 7, 3);
-    second.interlace = !interlaced_last;
-    gif.frames.insert(gif.frames.begin(), {gifwrite::pattern_frame(9, 7, 1), second});
-    const host::LoadRecord all = load(write("equal.gif", gif));
-    const host::LoadRecord alone = load(write("alone.gif", one));
-    EXPECT_EQ(all.result, 0);
-    EXPECT_EQ(all.transcript, alone.transcript);
+    for (const bool interlaced_last : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << size.width << "x" << size.height
+                                        << (interlaced_last ? ", interlaced last frame" : ", last frame in order"));
+      GifDescription gif = last_alone;
+      gif.frames[0].interlace = interlaced_last;
+      GifDescription one = gif;
+      // In order or interlaced, then the other order, then the last frame's
+      // own order twice: buffers made anew, and then kept.
+      Frame first = gifwrite::pattern_frame(size.width, size.height, 1);
+      Frame second = gifwrite::pattern_frame(size.width, size.height, 3);
+      Frame third = gifwrite::pattern_frame(size.width, size.height, 5);
+      first.interlace = interlaced_last;
+      second.interlace = !interlaced_last;
+      third.interlace = interlaced_last;
+      gif.frames.insert(gif.frames.begin(), {first, second, third});
+      const host::LoadRecord all = load(write("equal.gif", gif));
+      const host::LoadRecord alone = load(write("alone.gif", one));
+      EXPECT_EQ(all.result, 0);
+      ASSERT_EQ(all.rows.size(), static_cast<size_t>(size.height));
+      EXPECT_TRUE(all.transcript == alone.transcript);
+    }
   }
 }
 
