@@ -19,7 +19,9 @@
  *
  * The ordinary path costs one read of the control register, a compare and
  * a jump to the body, of which there is one copy for both paths. The other
- * path is out of line, so it costs nothing while it is not taken.
+ * path is out of line, so it costs nothing while it is not taken. Where
+ * the processor has AVX-512, a body written in instructions that name their
+ * own rounding needs no read at all (KALU7_FP_ENV_EVEX below).
  */
 #ifndef KALU7_MATH_FP_ENV_H
 #define KALU7_MATH_FP_ENV_H
