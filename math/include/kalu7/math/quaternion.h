@@ -45,6 +45,12 @@
  * subnormal operations take slow assists, and quatf_mul then cost 11.5 ns.
  * The benchmark report has a table of this cost, public function against
  * body, measured in one run.
+ * On processors with AVX-512 (outside Windows), quatf_mul skip the read: their
+ * bodies there are written only in instructions that name their own
+ * rounding and suppress every exception, which MXCSR's rounding control and
+ * masks cannot touch; flush-to-zero and denormals-are-zero still act on
+ * them, and one sum of subnormals tells whether either is set (when one is,
+ * the call takes the ordinary way). Those bodies raise no status flags.
  */
 #ifndef KALU7_MATH_QUATERNION_H
 #define KALU7_MATH_QUATERNION_H
