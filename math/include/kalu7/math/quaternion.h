@@ -37,7 +37,8 @@
  * so the shortest operations cannot stay within a few per cent of their
  * unguarded time: quatf_mul went from 2.2 to 7.6 ns per call there
  * (+240%; +15% in instructions).
- * Nothing cheaper can take its place: with exceptions unmasked the first
+ * Nothing cheaper can take its place in ordinary arithmetic: with
+ * exceptions unmasked the first
  * inexact operation would trap, so the masks must be known before any
  * arithmetic, and only the register holds them. Asking the arithmetic
  * instead (a sum that rounds differently in each direction, a product with
