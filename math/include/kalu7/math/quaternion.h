@@ -38,9 +38,8 @@
  * unguarded time: quatf_mul went from 2.2 to 7.6 ns per call there
  * (+240%; +15% in instructions).
  * Nothing cheaper can take its place in ordinary arithmetic: with
- * exceptions unmasked the first
- * inexact operation would trap, so the masks must be known before any
- * arithmetic, and only the register holds them. Asking the arithmetic
+ * exceptions unmasked the first inexact operation would trap, so the masks
+ * must be known before any arithmetic, and only the register holds them. Asking the arithmetic
  * instead (a sum that rounds differently in each direction, a product with
  * a subnormal operand and one with a subnormal result) was tried: the
  * subnormal operations take slow assists, and quatf_mul then cost 11.5 ns.
