@@ -403,8 +403,11 @@ def report(args):
     w("On x86-64 the 4x4 products, determinants, adjugates and inverses run in SSE2 lanes, and where the "
       "processor has AVX, doubles four to a register, the float product two rows to one and the float "
       "inverse in AVX's three-operand encoding; each lane does the portable code's operations in its order, "
-      "so the bits are the portable code's (the tests compare them). *public* is the function as callers "
-      "see it, *body* the same path without the floating-point environment test (one MXCSR read per call, "
+      "so the bits are the portable code's (the tests compare them). Where the processor has AVX-512F the "
+      "same lanes round by AVX-512's embedded rounding, which needs no MXCSR read (`docs/design.md`); "
+      "callgrind's processor has no AVX-512, so the instruction counts are those of the AVX paths. "
+      "*public* is the function as callers "
+      "see it, *body* the path the environment test leads to, called without the test (one MXCSR read per call, "
       "see the last table); GLM is its scalar code, cglm its SSE2 functions on the same bytes (floats only), "
       "all in one run, medians of CPU time. Goal: the public function at most the given share of GLM's time.")
     w("")
@@ -512,8 +515,10 @@ def report(args):
       "environment, runs its body directly; otherwise it sets the default environment around the body and "
       "gives the caller's back (`math/fp_env.h`). *public* is the function as callers see it, *body* the same "
       "body called without the test, over the same 1024 inputs in one run. Bar: at most %gx; goal: %gx. "
-      "Where reading MXCSR is slow (about 5 ns per read on this machine's AMD EPYC, whatever the function) "
-      "the shortest functions cannot keep within the bar; their headers say so." % (
+      "Where reading MXCSR is slow (about 6 ns per read on this machine's AMD EPYC, whatever the function) "
+      "the shortest functions cannot keep within the bar; their headers say so. Where the processor has "
+      "AVX-512F, the 4x4 products and inverses and `quatf_mul` skip the read (their bodies name their own "
+      "rounding), and there *body* is that same AVX-512 path." % (
           GUARD_BAR, GUARD_GOAL))
     w("")
     w("| function | ns/call public | ns/call body | ratio | ≤ %gx (bar) | instr public | instr body |" % GUARD_BAR)
