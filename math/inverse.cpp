@@ -271,45 +271,36 @@ template <typename T>
   return (bits & 0x7fffffffffffffffu) < limit;
 }
 
-[[gnu::target("avx512f"), gnu::noinline]] bool mat4f_determinant_evex(const mat4f *m, float *det) {
-  if (!fp_env::subnormals_kept()) return false;
-  *det = lanes_evex::determinant<LanesFE>(m->m);
-  return true;
+[[gnu::target("avx512f"), gnu::noinline]] float mat4f_determinant_evex(const mat4f *m) {
+  if (!fp_env::subnormals_kept()) return in_default_env<&mat4f_determinant_body>(m);
+  return lanes_evex::determinant<LanesFE>(m->m);
 }
-[[gnu::target("avx512f"), gnu::noinline]] bool mat4d_determinant_evex(const mat4d *m, double *det) {
-  if (!fp_env::subnormals_kept()) return false;
-  *det = lanes_evex::determinant<LanesDE>(m->m);
-  return true;
+[[gnu::target("avx512f"), gnu::noinline]] double mat4d_determinant_evex(const mat4d *m) {
+  if (!fp_env::subnormals_kept()) return in_default_env<&mat4d_determinant_body>(m);
+  return lanes_evex::determinant<LanesDE>(m->m);
 }
-[[gnu::target("avx512f"), gnu::noinline]] bool mat4f_adjugate_evex(const mat4f *src, mat4f *dst) {
-  if (!fp_env::subnormals_kept()) return false;
+[[gnu::target("avx512f"), gnu::noinline]] void mat4f_adjugate_evex(const mat4f *src, mat4f *dst) {
+  if (!fp_env::subnormals_kept()) return in_default_env<&mat4f_adjugate_body>(src, dst);
   lanes_evex::adjugate<LanesFE>(src->m, dst->m);
-  return true;
 }
-[[gnu::target("avx512f"), gnu::noinline]] bool mat4d_adjugate_evex(const mat4d *src, mat4d *dst) {
-  if (!fp_env::subnormals_kept()) return false;
+[[gnu::target("avx512f"), gnu::noinline]] void mat4d_adjugate_evex(const mat4d *src, mat4d *dst) {
+  if (!fp_env::subnormals_kept()) return in_default_env<&mat4d_adjugate_body>(src, dst);
   lanes_evex::adjugate<LanesDE>(src->m, dst->m);
-  return true;
 }
-[[gnu::target("avx512f"), gnu::noinline]] bool mat4f_invert_evex(const mat4f *src, mat4f *dst) {
-  if (!fp_env::subnormals_kept()) return false;
+[[gnu::target("avx512f"), gnu::noinline]] void mat4f_invert_evex(const mat4f *src, mat4f *dst) {
+  if (!fp_env::subnormals_kept()) return in_default_env<&mat4f_invert_body>(src, dst);
   lanes_evex::invert<LanesFE, refused_evex<float>>(src->m, dst->m);
-  return true;
 }
-[[gnu::target("avx512f"), gnu::noinline]] bool mat4d_invert_evex(const mat4d *src, mat4d *dst) {
-  if (!fp_env::subnormals_kept()) return false;
+[[gnu::target("avx512f"), gnu::noinline]] void mat4d_invert_evex(const mat4d *src, mat4d *dst) {
+  if (!fp_env::subnormals_kept()) return in_default_env<&mat4d_invert_body>(src, dst);
   lanes_evex::invert<LanesDE, refused_evex<double>>(src->m, dst->m);
-  return true;
 }
 KALU7_EVEX_WARNINGS_ON
 #endif
 
 float mat4f_determinant_body(const mat4f *m) {
 #if KALU7_MAT4_EVEX
-  {
-    float det;
-    if (fp_env::evex_available() && mat4f_determinant_evex(m, &det)) return det;
-  }
+  if (fp_env::evex_available()) return mat4f_determinant_evex(m);
 #endif
 #if KALU7_MAT4_AVX
   if (mat4_avx_available()) return mat4f_determinant_avx(m);
@@ -323,10 +314,7 @@ float mat4f_determinant_body(const mat4f *m) {
 
 double mat4d_determinant_body(const mat4d *m) {
 #if KALU7_MAT4_EVEX
-  {
-    double det;
-    if (fp_env::evex_available() && mat4d_determinant_evex(m, &det)) return det;
-  }
+  if (fp_env::evex_available()) return mat4d_determinant_evex(m);
 #endif
 #if KALU7_MAT4_AVX
   if (mat4_avx_available()) return mat4d_determinant_avx(m);
@@ -340,7 +328,7 @@ double mat4d_determinant_body(const mat4d *m) {
 
 void mat4f_adjugate_body(const mat4f *src, mat4f *dst) {
 #if KALU7_MAT4_EVEX
-  if (fp_env::evex_available() && mat4f_adjugate_evex(src, dst)) return;
+  if (fp_env::evex_available()) return mat4f_adjugate_evex(src, dst);
 #endif
 #if KALU7_MAT4_AVX
   if (mat4_avx_available()) return mat4f_adjugate_avx(src, dst);
@@ -354,7 +342,7 @@ void mat4f_adjugate_body(const mat4f *src, mat4f *dst) {
 
 void mat4d_adjugate_body(const mat4d *src, mat4d *dst) {
 #if KALU7_MAT4_EVEX
-  if (fp_env::evex_available() && mat4d_adjugate_evex(src, dst)) return;
+  if (fp_env::evex_available()) return mat4d_adjugate_evex(src, dst);
 #endif
 #if KALU7_MAT4_AVX
   if (mat4_avx_available()) return mat4d_adjugate_avx(src, dst);
@@ -368,7 +356,7 @@ void mat4d_adjugate_body(const mat4d *src, mat4d *dst) {
 
 void mat4f_invert_body(const mat4f *src, mat4f *dst) {
 #if KALU7_MAT4_EVEX
-  if (fp_env::evex_available() && mat4f_invert_evex(src, dst)) return;
+  if (fp_env::evex_available()) return mat4f_invert_evex(src, dst);
 #endif
 #if KALU7_MAT4_AVX
   if (mat4_avx_available()) return mat4f_invert_avx(src, dst);
@@ -382,7 +370,7 @@ void mat4f_invert_body(const mat4f *src, mat4f *dst) {
 
 void mat4d_invert_body(const mat4d *src, mat4d *dst) {
 #if KALU7_MAT4_EVEX
-  if (fp_env::evex_available() && mat4d_invert_evex(src, dst)) return;
+  if (fp_env::evex_available()) return mat4d_invert_evex(src, dst);
 #endif
 #if KALU7_MAT4_AVX
   if (mat4_avx_available()) return mat4d_invert_avx(src, dst);
@@ -411,15 +399,13 @@ float mat3f_determinant(const mat3f *m) { return in_default_env<&det3<float, mat
 double mat3d_determinant(const mat3d *m) { return in_default_env<&det3<double, mat3d>>(m); }
 float mat4f_determinant(const mat4f *m) {
 #if KALU7_MAT4_EVEX
-  float det;
-  if (kalu7_math::fp_env::evex_available() && kalu7_math::mat4f_determinant_evex(m, &det)) return det;
+  if (kalu7_math::fp_env::evex_available()) return kalu7_math::mat4f_determinant_evex(m);
 #endif
   return in_default_env<&kalu7_math::mat4f_determinant_body>(m);
 }
 double mat4d_determinant(const mat4d *m) {
 #if KALU7_MAT4_EVEX
-  double det;
-  if (kalu7_math::fp_env::evex_available() && kalu7_math::mat4d_determinant_evex(m, &det)) return det;
+  if (kalu7_math::fp_env::evex_available()) return kalu7_math::mat4d_determinant_evex(m);
 #endif
   return in_default_env<&kalu7_math::mat4d_determinant_body>(m);
 }
@@ -428,13 +414,13 @@ void mat3f_adjugate(const mat3f *src, mat3f *dst) { in_default_env<&adj3<float, 
 void mat3d_adjugate(const mat3d *src, mat3d *dst) { in_default_env<&adj3<double, mat3d>>(src, dst); }
 void mat4f_adjugate(const mat4f *src, mat4f *dst) {
 #if KALU7_MAT4_EVEX
-  if (kalu7_math::fp_env::evex_available() && kalu7_math::mat4f_adjugate_evex(src, dst)) return;
+  if (kalu7_math::fp_env::evex_available()) return kalu7_math::mat4f_adjugate_evex(src, dst);
 #endif
   in_default_env<&kalu7_math::mat4f_adjugate_body>(src, dst);
 }
 void mat4d_adjugate(const mat4d *src, mat4d *dst) {
 #if KALU7_MAT4_EVEX
-  if (kalu7_math::fp_env::evex_available() && kalu7_math::mat4d_adjugate_evex(src, dst)) return;
+  if (kalu7_math::fp_env::evex_available()) return kalu7_math::mat4d_adjugate_evex(src, dst);
 #endif
   in_default_env<&kalu7_math::mat4d_adjugate_body>(src, dst);
 }
@@ -443,13 +429,13 @@ void mat3f_invert(const mat3f *src, mat3f *dst) { in_default_env<&invert3<float,
 void mat3d_invert(const mat3d *src, mat3d *dst) { in_default_env<&invert3<double, mat3d>>(src, dst); }
 void mat4f_invert(const mat4f *src, mat4f *dst) {
 #if KALU7_MAT4_EVEX
-  if (kalu7_math::fp_env::evex_available() && kalu7_math::mat4f_invert_evex(src, dst)) return;
+  if (kalu7_math::fp_env::evex_available()) return kalu7_math::mat4f_invert_evex(src, dst);
 #endif
   in_default_env<&kalu7_math::mat4f_invert_body>(src, dst);
 }
 void mat4d_invert(const mat4d *src, mat4d *dst) {
 #if KALU7_MAT4_EVEX
-  if (kalu7_math::fp_env::evex_available() && kalu7_math::mat4d_invert_evex(src, dst)) return;
+  if (kalu7_math::fp_env::evex_available()) return kalu7_math::mat4d_invert_evex(src, dst);
 #endif
   in_default_env<&kalu7_math::mat4d_invert_body>(src, dst);
 }

@@ -109,20 +109,20 @@ void mat4d_invert_avx(const mat4d *src, mat4d *dst);
 // that they give the default environment's bits in any rounding direction
 // and with any exception unmasked, without reading MXCSR. The float product
 // takes the whole matrix in one 512-bit register, the double product two
-// rows to one. Each returns false, having read and written nothing, when
-// flush-to-zero or denormals-are-zero is set, which still act on those
-// instructions; the public functions then take the environment test's way,
-// where the bodies above run these same functions (one compiled copy each)
-// in the default environment: whichever way a call goes, two NaNs that meet
-// give the same NaN.
-bool mat4f_mul_evex(const mat4f *a, const mat4f *b, mat4f *out);
-bool mat4d_mul_evex(const mat4d *a, const mat4d *b, mat4d *out);
-bool mat4f_determinant_evex(const mat4f *m, float *det);
-bool mat4d_determinant_evex(const mat4d *m, double *det);
-bool mat4f_adjugate_evex(const mat4f *src, mat4f *dst);
-bool mat4d_adjugate_evex(const mat4d *src, mat4d *dst);
-bool mat4f_invert_evex(const mat4f *src, mat4f *dst);
-bool mat4d_invert_evex(const mat4d *src, mat4d *dst);
+// rows to one. Flush-to-zero and denormals-are-zero still act on those
+// instructions: when either is set, each of these runs its *_body in the
+// default environment instead, and the body, seeing AVX-512 there, calls
+// this same function again. So the public functions and the bodies run one
+// compiled copy of this code, and two NaNs that meet give the same NaN
+// whichever way a call goes.
+void mat4f_mul_evex(const mat4f *a, const mat4f *b, mat4f *out);
+void mat4d_mul_evex(const mat4d *a, const mat4d *b, mat4d *out);
+float mat4f_determinant_evex(const mat4f *m);
+double mat4d_determinant_evex(const mat4d *m);
+void mat4f_adjugate_evex(const mat4f *src, mat4f *dst);
+void mat4d_adjugate_evex(const mat4d *src, mat4d *dst);
+void mat4f_invert_evex(const mat4f *src, mat4f *dst);
+void mat4d_invert_evex(const mat4d *src, mat4d *dst);
 #endif
 
 }  // namespace kalu7_math

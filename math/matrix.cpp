@@ -188,8 +188,8 @@ KALU7_EVEX_WARNINGS_OFF
 // path: a[i][k] spread over row i's four lanes by an in-lane shuffle, row k
 // of b repeated in each quarter. Everything is read before the store, so
 // out may be a or b.
-[[gnu::target("avx512f"), gnu::noinline]] bool mat4f_mul_evex(const mat4f *a, const mat4f *b, mat4f *out) {
-  if (!fp_env::subnormals_kept()) return false;
+[[gnu::target("avx512f"), gnu::noinline]] void mat4f_mul_evex(const mat4f *a, const mat4f *b, mat4f *out) {
+  if (!fp_env::subnormals_kept()) return in_default_env<&mat4f_mul_body>(a, b, out);
   const __m512 am = _mm512_loadu_ps(a->m);
   const __m512 b0 = _mm512_broadcast_f32x4(_mm_loadu_ps(b->m)), b1 = _mm512_broadcast_f32x4(_mm_loadu_ps(b->m + 4)),
                b2 = _mm512_broadcast_f32x4(_mm_loadu_ps(b->m + 8)), b3 = _mm512_broadcast_f32x4(_mm_loadu_ps(b->m + 12));
@@ -199,7 +199,6 @@ KALU7_EVEX_WARNINGS_OFF
   r = _mm512_add_round_ps(r, _mm512_mul_round_ps(_mm512_permute_ps(am, 0xaa), b2, KALU7_EVEX_RN), KALU7_EVEX_RN);
   r = _mm512_add_round_ps(r, _mm512_mul_round_ps(_mm512_permute_ps(am, 0xff), b3, KALU7_EVEX_RN), KALU7_EVEX_RN);
   _mm512_storeu_ps(out->m, r);
-  return true;
 }
 
 // Doubles: rows 0-1 and 2-3 of the product in two registers, a[i][k]
@@ -214,8 +213,8 @@ KALU7_EVEX_WARNINGS_OFF
   return r;
 }
 
-[[gnu::target("avx512f"), gnu::noinline]] bool mat4d_mul_evex(const mat4d *a, const mat4d *b, mat4d *out) {
-  if (!fp_env::subnormals_kept()) return false;
+[[gnu::target("avx512f"), gnu::noinline]] void mat4d_mul_evex(const mat4d *a, const mat4d *b, mat4d *out) {
+  if (!fp_env::subnormals_kept()) return in_default_env<&mat4d_mul_body>(a, b, out);
   const __m512d b0 = _mm512_broadcast_f64x4(_mm256_loadu_pd(b->m)), b1 = _mm512_broadcast_f64x4(_mm256_loadu_pd(b->m + 4)),
                 b2 = _mm512_broadcast_f64x4(_mm256_loadu_pd(b->m + 8)),
                 b3 = _mm512_broadcast_f64x4(_mm256_loadu_pd(b->m + 12));
@@ -223,14 +222,13 @@ KALU7_EVEX_WARNINGS_OFF
   const __m512d r23 = two_product_rows_evex(_mm512_loadu_pd(a->m + 8), b0, b1, b2, b3);
   _mm512_storeu_pd(out->m, r01);
   _mm512_storeu_pd(out->m + 8, r23);
-  return true;
 }
 KALU7_EVEX_WARNINGS_ON
 #endif
 
 void mat4f_mul_body(const mat4f *a, const mat4f *b, mat4f *out) {
 #if KALU7_MAT4_EVEX
-  if (fp_env::evex_available() && mat4f_mul_evex(a, b, out)) return;
+  if (fp_env::evex_available()) return mat4f_mul_evex(a, b, out);
 #endif
 #if KALU7_MAT4_AVX
   if (mat4_avx_available()) return mat4f_mul_avx(a, b, out);
@@ -244,7 +242,7 @@ void mat4f_mul_body(const mat4f *a, const mat4f *b, mat4f *out) {
 
 void mat4d_mul_body(const mat4d *a, const mat4d *b, mat4d *out) {
 #if KALU7_MAT4_EVEX
-  if (fp_env::evex_available() && mat4d_mul_evex(a, b, out)) return;
+  if (fp_env::evex_available()) return mat4d_mul_evex(a, b, out);
 #endif
 #if KALU7_MAT4_AVX
   if (mat4_avx_available()) return mat4d_mul_avx(a, b, out);
@@ -335,14 +333,14 @@ void mat4d_transform_point(const vec3d *p, const mat4d *m, vec3d *out) {
 void mat3f_mul(const mat3f *a, const mat3f *b, mat3f *out) { in_default_env<&mul<float, 3, mat3f>>(a, b, out); }
 void mat4f_mul(const mat4f *a, const mat4f *b, mat4f *out) {
 #if KALU7_MAT4_EVEX
-  if (kalu7_math::fp_env::evex_available() && kalu7_math::mat4f_mul_evex(a, b, out)) return;
+  if (kalu7_math::fp_env::evex_available()) return kalu7_math::mat4f_mul_evex(a, b, out);
 #endif
   in_default_env<&kalu7_math::mat4f_mul_body>(a, b, out);
 }
 void mat3d_mul(const mat3d *a, const mat3d *b, mat3d *out) { in_default_env<&mul<double, 3, mat3d>>(a, b, out); }
 void mat4d_mul(const mat4d *a, const mat4d *b, mat4d *out) {
 #if KALU7_MAT4_EVEX
-  if (kalu7_math::fp_env::evex_available() && kalu7_math::mat4d_mul_evex(a, b, out)) return;
+  if (kalu7_math::fp_env::evex_available()) return kalu7_math::mat4d_mul_evex(a, b, out);
 #endif
   in_default_env<&kalu7_math::mat4d_mul_body>(a, b, out);
 }

@@ -65,11 +65,12 @@ inline void quatf_mul_sse2(const quatf *a, const quatf *b, quatf *out) {
 #define KALU7_QUAT_EVEX 1
 // Where fp_env::evex_available(): the SSE2 body with every product and sum
 // an AVX-512 instruction that names its rounding (fp_env.h), so that it
-// gives the default environment's bits without reading MXCSR. Returns
-// false, having written nothing, under flush-to-zero or
-// denormals-are-zero. One compiled copy (quaternion.cpp), which the
-// public function and quatf_mul_body both call: the same NaNs either way.
-bool quatf_mul_evex(const quatf *a, const quatf *b, quatf *out);
+// gives the default environment's bits without reading MXCSR. Under
+// flush-to-zero or denormals-are-zero it runs quatf_mul_body in the default
+// environment instead, which calls it again there. One compiled copy
+// (quaternion.cpp), which the public function and quatf_mul_body both
+// call: the same NaNs either way.
+void quatf_mul_evex(const quatf *a, const quatf *b, quatf *out);
 #endif
 
 }  // namespace kalu7_math

@@ -28,8 +28,8 @@ namespace {
 
 // quatf_mul_sse2's shuffles and operations, each sum and product in the low
 // quarter of a 512-bit register (embedded rounding has no narrower form).
-[[gnu::target("avx512f"), gnu::noinline]] bool kalu7_math::quatf_mul_evex(const quatf *a, const quatf *b, quatf *out) {
-  if (!fp_env::subnormals_kept()) return false;
+[[gnu::target("avx512f"), gnu::noinline]] void kalu7_math::quatf_mul_evex(const quatf *a, const quatf *b, quatf *out) {
+  if (!fp_env::subnormals_kept()) return in_default_env<&quatf_mul_body>(a, b, out);
   const __m128 va = _mm_loadu_ps(a->v);
   const __m128 vb = _mm_loadu_ps(b->v);
   const __m128 p1 = evex_mul(_mm_shuffle_ps(va, va, _MM_SHUFFLE(3, 3, 3, 3)), _mm_shuffle_ps(vb, vb, _MM_SHUFFLE(2, 1, 0, 3)));
@@ -40,7 +40,6 @@ namespace {
   s = _mm_move_ss(evex_add(s, p3), evex_sub(s, p3));
   s = evex_sub(s, p4);
   _mm_storeu_ps(out->v, _mm_shuffle_ps(s, s, _MM_SHUFFLE(0, 3, 2, 1)));
-  return true;
 }
 KALU7_EVEX_WARNINGS_ON
 #endif
@@ -48,7 +47,7 @@ KALU7_EVEX_WARNINGS_ON
 // The product's body, by name for the benchmarks (unguarded.h).
 void kalu7_math::quatf_mul_body(const quatf *a, const quatf *b, quatf *out) {
 #if KALU7_QUAT_EVEX
-  if (fp_env::evex_available() && quatf_mul_evex(a, b, out)) return;
+  if (fp_env::evex_available()) return quatf_mul_evex(a, b, out);
 #endif
 #if KALU7_QUAT_SSE2
   kalu7_math::quatf_mul_sse2(a, b, out);
@@ -240,7 +239,7 @@ void quatf_normalize(const quatf *q, quatf *out) { in_default_env<&quatf_normali
 void quatd_normalize(const quatd *q, quatd *out) { in_default_env<&quatd_normalize_body>(q, out); }
 void quatf_mul(const quatf *a, const quatf *b, quatf *out) {
 #if KALU7_QUAT_EVEX
-  if (kalu7_math::fp_env::evex_available() && kalu7_math::quatf_mul_evex(a, b, out)) return;
+  if (kalu7_math::fp_env::evex_available()) return kalu7_math::quatf_mul_evex(a, b, out);
 #endif
   in_default_env<&quatf_mul_body>(a, b, out);
 }

@@ -91,33 +91,29 @@ struct Ops {
 // right around the call, with nothing else computed in between.
 constexpr unsigned HOSTILE_UP = 0x4000, HOSTILE_TOWARD_ZERO = 0x6000;
 
-template <unsigned Csr, typename F, typename... A>
-void hostile(F f, A... args) {
-  const unsigned saved = _mm_getcsr();
-  _mm_setcsr(Csr);
-  const bool ran = f(args...);
-  _mm_setcsr(saved);
-  if (!ran) ADD_FAILURE() << "an AVX-512 path declined the environment " << std::hex << Csr;
-}
-
 template <unsigned Csr>
 struct Hostile {
-  static void mul_f(const mat4f *a, const mat4f *b, mat4f *o) { hostile<Csr>(km::mat4f_mul_evex, a, b, o); }
-  static void mul_d(const mat4d *a, const mat4d *b, mat4d *o) { hostile<Csr>(km::mat4d_mul_evex, a, b, o); }
-  static float det_f(const mat4f *m) {
-    float r = 0;
-    hostile<Csr>(km::mat4f_determinant_evex, m, &r);
-    return r;
+  template <typename F, typename... A>
+  static auto run(F f, A... args) {
+    const unsigned saved = _mm_getcsr();
+    _mm_setcsr(Csr);
+    if constexpr (std::is_void_v<decltype(f(args...))>) {
+      f(args...);
+      _mm_setcsr(saved);
+    } else {
+      const auto r = f(args...);
+      _mm_setcsr(saved);
+      return r;
+    }
   }
-  static double det_d(const mat4d *m) {
-    double r = 0;
-    hostile<Csr>(km::mat4d_determinant_evex, m, &r);
-    return r;
-  }
-  static void adj_f(const mat4f *s, mat4f *d) { hostile<Csr>(km::mat4f_adjugate_evex, s, d); }
-  static void adj_d(const mat4d *s, mat4d *d) { hostile<Csr>(km::mat4d_adjugate_evex, s, d); }
-  static void inv_f(const mat4f *s, mat4f *d) { hostile<Csr>(km::mat4f_invert_evex, s, d); }
-  static void inv_d(const mat4d *s, mat4d *d) { hostile<Csr>(km::mat4d_invert_evex, s, d); }
+  static void mul_f(const mat4f *a, const mat4f *b, mat4f *o) { run(km::mat4f_mul_evex, a, b, o); }
+  static void mul_d(const mat4d *a, const mat4d *b, mat4d *o) { run(km::mat4d_mul_evex, a, b, o); }
+  static float det_f(const mat4f *m) { return run(km::mat4f_determinant_evex, m); }
+  static double det_d(const mat4d *m) { return run(km::mat4d_determinant_evex, m); }
+  static void adj_f(const mat4f *s, mat4f *d) { run(km::mat4f_adjugate_evex, s, d); }
+  static void adj_d(const mat4d *s, mat4d *d) { run(km::mat4d_adjugate_evex, s, d); }
+  static void inv_f(const mat4f *s, mat4f *d) { run(km::mat4f_invert_evex, s, d); }
+  static void inv_d(const mat4d *s, mat4d *d) { run(km::mat4d_invert_evex, s, d); }
 };
 using Up = Hostile<HOSTILE_UP>;
 using TowardZero = Hostile<HOSTILE_TOWARD_ZERO>;
@@ -434,38 +430,46 @@ TYPED_TEST(Mat4Paths, KnownResults) {
 
 #if KALU7_MAT4_EVEX
 // Flush-to-zero and denormals-are-zero act on AVX-512's instructions too:
-// there the paths decline, having written nothing, and the public functions
-// give the default bits by setting the environment around the portable
-// lanes (the environment tests check those bits for every function).
-TEST(Mat4EvexPaths, DeclineFlushModesWithoutWriting) {
+// under either, the AVX-512 entry points must notice and take the
+// environment test's way, giving the portable bits (subnormal inputs and
+// results kept) and the caller's MXCSR back.
+TEST(Mat4EvexPaths, FlushModesTakeTheEnvironmentTestsWay) {
   if (!km::fp_env::evex_available()) GTEST_SKIP() << "the processor has no AVX-512F";
-  mat4f a, out;
-  for (int k = 0; k < 16; ++k) a.m[k] = static_cast<float>(k + 1);
-  mat4d ad, outd;
-  for (int k = 0; k < 16; ++k) ad.m[k] = k + 1;
-  for (const unsigned csr : {0x1f80u | 0x8000u, 0x1f80u | 0x0040u, 0x8040u}) {
+  // Subnormal elements, and products that underflow to subnormals.
+  mat4f a;
+  mat4d ad;
+  for (int k = 0; k < 16; ++k) {
+    a.m[k] = k % 3 == 0 ? 0x1p-140f * static_cast<float>(k + 1) : 0x1p-70f * static_cast<float>(k + 2);
+    ad.m[k] = k % 3 == 0 ? 0x1p-1060 * (k + 1) : 0x1p-530 * (k + 2);
+  }
+  a.m[0] = 1.0f;
+  ad.m[0] = 1.0;
+  mat4f ef, rf;
+  mat4d ed, rd;
+  for (const unsigned csr : {0x1f80u | 0x8000u, 0x1f80u | 0x0040u, 0x8040u | 0x4000u}) {
     SCOPED_TRACE(csr);
-    std::memset(&out, 0x5a, sizeof out);
-    std::memset(&outd, 0x5a, sizeof outd);
-    float det = 7;
-    double detd = 7;
     const unsigned saved = _mm_getcsr();
     _mm_setcsr(csr);
-    const bool ran[8] = {km::mat4f_mul_evex(&a, &a, &out),         km::mat4f_determinant_evex(&a, &det),
-                         km::mat4f_adjugate_evex(&a, &out),        km::mat4f_invert_evex(&a, &out),
-                         km::mat4d_mul_evex(&ad, &ad, &outd),      km::mat4d_determinant_evex(&ad, &detd),
-                         km::mat4d_adjugate_evex(&ad, &outd),      km::mat4d_invert_evex(&ad, &outd)};
+    km::mat4f_mul_evex(&a, &a, &rf);
+    km::mat4d_mul_evex(&ad, &ad, &rd);
+    const float detf = km::mat4f_determinant_evex(&a);
+    const double detd = km::mat4d_determinant_evex(&ad);
+    const unsigned after = _mm_getcsr();
     _mm_setcsr(saved);
-    for (bool r : ran) EXPECT_FALSE(r);
-    mat4f untouched;
-    std::memset(&untouched, 0x5a, sizeof untouched);
-    mat4d untouchedd;
-    std::memset(&untouchedd, 0x5a, sizeof untouchedd);
-    EXPECT_EQ(0, std::memcmp(&out, &untouched, sizeof out));
-    EXPECT_EQ(0, std::memcmp(&outd, &untouchedd, sizeof outd));
-    EXPECT_EQ(7.0f, det);
-    EXPECT_EQ(7.0, detd);
+    EXPECT_EQ(csr, after & ~0x3fu);
+    km::mat4f_mul_scalar(&a, &a, &ef);
+    km::mat4d_mul_scalar(&ad, &ad, &ed);
+    EXPECT_EQ(0, std::memcmp(&ef, &rf, sizeof ef));
+    EXPECT_EQ(0, std::memcmp(&ed, &rd, sizeof ed));
+    EXPECT_BITS_EQ(km::mat4f_determinant_scalar(&a), detf);
+    EXPECT_BITS_EQ(km::mat4d_determinant_scalar(&ad), detd);
   }
+  // The fixture does reach subnormals: flushed, the product differs.
+  const unsigned saved = _mm_getcsr();
+  _mm_setcsr(0x1f80u | 0x8000u);
+  km::mat4f_mul_sse2(&a, &a, &rf);
+  _mm_setcsr(saved);
+  EXPECT_NE(0, std::memcmp(&ef, &rf, sizeof ef));
 }
 #endif
 
