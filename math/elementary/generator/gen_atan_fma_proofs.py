@@ -215,6 +215,24 @@ def nofma(text, name_fma, name):
     if len(goals) != 1:
         raise SystemExit("gen_atan_fma_proofs: the FMA proof's error term is not one of NOFMA_GOALS")
     text = text.replace(goals[0][0], goals[0][1])
+    # The rounding test's sums lo +- err are rounded too, by up to 2^-53 |lo|
+    # (lo holds h^2 P(h): not small against the result), so each proof also
+    # bounds |lo| / |Y| (NAME_low), which bounds.txt adds times 2^-53.
+    head = "# bound: %s\n" % name
+    row_goal = "-> %s / Y in ? }" % goals[0][1]
+    b_goal = "  -> (hi + lo - Y) / Y in ? }"
+    if row_goal in text:
+        text = text.replace(row_goal, "-> lo / Y in ? /\\ ERR / Y in ? }")
+        text = text.replace("\n{ h in", "\nERR = %s;\n{ h in" % goals[0][1], 1)
+        expr = "ERR / Y"
+    elif b_goal in text:
+        text = text.replace(b_goal, "  -> lo / Y in ? /\\ (hi + lo - Y) / Y in ? }")
+        expr = "(hi + lo - Y) / Y"
+    else:
+        raise SystemExit("gen_atan_fma_proofs: no goal to add lo / Y to in " + name)
+    if not text.startswith(head):
+        raise SystemExit("gen_atan_fma_proofs: %s does not start with its bound line" % name)
+    text = "# bound: %s = %s\n# bound: %s_low = lo / Y\n" % (name, expr, name) + text[len(head):]
     return re.sub(r"t3a3 = (3 \* [^;]*);", r"t3a3 = rnd(\1);", text)
 
 
@@ -256,12 +274,12 @@ def main():
             const = "kAtanFmaErr" if kind == "atan" else "kAsinFmaErr"
             lines.append("%s <= %s_fma_approx + %s + lit:0x1p-70   # relative; lit: ql beyond the model (see atan_fma_rest)" % (const, kind, name))
             if kind == "asin":
-                nofma_lines.append("kAsinNofmaErr <= asin_fma_approx + asin_nofma_r%02d + lit:0x1p-70   # relative; as kAsinFmaErr" % i)
+                nofma_lines.append("kAsinNofmaErr <= asin_fma_approx + asin_nofma_r{0:02d} + 0x1p-53*asin_nofma_r{0:02d}_low + lit:0x1p-70   # relative; as kAsinFmaErr".format(i))
         s.append('print("bound {k}_fma_approx", round(m, 24, RU));\n'.format(k=kind))
         name = gappa_b(kind, rows)
         const = "kAtanFmaErr" if kind == "atan" else "kAsinFmaErr"
         lines.append("%s <= %s_fma_approx + %s + lit:0x1p-70" % (const, kind, name))
-    nofma_lines.append("kAsinNofmaErr <= asin_fma_approx + asin_nofma_b + lit:0x1p-70")
+    nofma_lines.append("kAsinNofmaErr <= asin_fma_approx + asin_nofma_b + 0x1p-53*asin_nofma_b_low + lit:0x1p-70")
     lines += nofma_lines
     s.append("""p = _x_ - 0x1.5555555555555p-2 * _x_^3 + 0x1.999999999999ap-3 * _x_^5 - 0x1.2492492492492p-3 * _x_^7 + 0x1.c71c71c71c71cp-4 * _x_^9;
 r = supnorm(p, atan(_x_), [2^-60; 2^-6.99], relative, 2^-20);

@@ -1,4 +1,5 @@
-# bound: asin_nofma_r19
+# bound: asin_nofma_r19 = ERR / Y
+# bound: asin_nofma_r19_low = lo / Y
 # Relative rounding error (against the value of the row's polynomial, exact
 # arithmetic on the same doubles) of asin_core_nofma (elementary_atan.cpp,
 # acos without FMA) on
@@ -35,4 +36,5 @@ DP = (3 * a3 * h + 2 * a2) * h + a1;
 CT0 = H4 * H2 * (H2 * P67 + P45) + (H2 * (H2 * P23 + P01) + a1l * h);
 CT = DP * ql + CT0;
 Y = hi + e + ml + sb * a0l + sb * CT;
-{ h in [-0x1p-7, 0x1p-7] /\ ql in [-39b-60, 39b-60] -> (lo - (sb * CT0 + (((e + ml) + sb * a0l) + sb * (DP * ql)))) / Y in ? }
+ERR = (lo - (sb * CT0 + (((e + ml) + sb * a0l) + sb * (DP * ql))));
+{ h in [-0x1p-7, 0x1p-7] /\ ql in [-39b-60, 39b-60] -> lo / Y in ? /\ ERR / Y in ? }
