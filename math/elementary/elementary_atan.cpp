@@ -46,6 +46,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kalu7_elem {
 namespace {
 
@@ -582,6 +586,7 @@ KALU7_ELEM_INLINE double atan2_body(double y, double x) {
 // acos x = pi/2 -+ asin |x|, and acos x = 2 asin t or pi - 2 asin t.
 constexpr double ACOS_INNER[2] = {-1.0, 1.0};
 constexpr double ACOS_OUTER[2][3] = {{0.0, 0.0, 2.0}, {PI.hi, PI.lo, -2.0}};
+constexpr double ACOS_OUTER_HALF[2] = {ACOS_OUTER[0][2] / 2, ACOS_OUTER[1][2] / 2};
 
 // acos x for |x| < 2^-55, |x| >= 1 and NaN: the arguments both fast paths
 // (acos_fma_body, acos_nofma_body) leave out.
@@ -727,15 +732,42 @@ KALU7_ELEM_INLINE bool asin_core_fma(double qh, double ql, const dd* ks, double 
   return taylor_finish<LOW>(t, h, ql, dp, ks[n.i].hi, ks[n.i].lo, sb, kAsinFmaErr, out);
 }
 
-// The same without FMA (acos's portable path): taylor_finish<LOW, false>,
-// the derivative in separate products and sums.
+// The same without FMA (acos's portable path): taylor_finish<LOW, false>'s
+// sums, each fused product a rounded product and a rounded sum, m + ml = g h
+// by Dekker's product on the row's stored halves of a1, and the polynomial
+// summed for a short chain from h to corr:
+//   corr = h^6 (a8 + a9 h + h^2 (a6 + a7 h)) ... written as
+//   corr = h6 q1 + (h2 q0 + a1lo h),  q1 = h2 p67 + p45,  q0 = h2 p23 + p01,
+// h^2 P(h) in two halves that meet in the last sums (proofs/asin_nofma_*).
+// sb, a power of two, scales h (hs = sb h) and what enters corr, not corr
+// after its sums: every rounding commutes with it, so each double is sb
+// times what the proofs model with sb applied last (but for the sign of a
+// zero, which hi then absorbs). The caller gives ql scaled as well (qls = sb
+// ql; 0 unless LOW).
 template <bool LOW>
-KALU7_ELEM_INLINE bool asin_core_nofma(double qh, double ql, const dd* ks, double sb, double* out) {
+KALU7_ELEM_INLINE bool asin_core_nofma(double qh, double qls, const dd* ks, double sb, double* out) {
   const nearest_64th n = nearest_64th_of<ASIN_LAST>(qh);
   const double* t = ASIN_POLY[n.i];
   const double h = n.h;
-  const double dp = LOW ? (3.0 * t[5] * h + 2.0 * t[4]) * h + t[2] : 0.0;
-  return taylor_finish<LOW, false>(t, h, ql, dp, ks[n.i].hi, ks[n.i].lo, sb, kAsinNofmaErr, out);
+  const double hs = sb * h;
+  const double h2 = h * h;
+  const double h2s = h * hs;
+  const double h4 = h2 * h2;
+  const double h6s = h4 * h2s;
+  const double p01 = t[5] * h + t[4], p23 = t[7] * h + t[6];
+  const double p45 = t[9] * h + t[8], p67 = t[11] * h + t[10];
+  const dd lin = mul_exact_split<false>(t[2], t[15], t[16], hs);  // sb g h, exact
+  const double kh = ks[n.i].hi;
+  const double hi = kh + lin.hi;
+  const double e = (kh - hi) + lin.hi;
+  double rest = (e + lin.lo) + ks[n.i].lo;
+  if constexpr (LOW) {
+    const double dp = (3.0 * t[5] * h + 2.0 * t[4]) * h + t[2];  // a1 + 2 a2 h + 3 a3 h^2
+    rest = rest + dp * qls;
+  }
+  const double q1 = h2 * p67 + p45, q0 = h2 * p23 + p01;
+  const double corr = h6s * q1 + (h2s * q0 + t[3] * hs);
+  return round_test(hi, corr + rest, kAsinNofmaErr * hi, out);
 }
 
 // atan|x| for 1 < |x| < 2^53 (ax = |x|): pi/2 - atan c - atan t with
@@ -856,25 +888,45 @@ static_assert(fast2sum_holds(ACOS_K[0][0], ASIN_POLY, ACOS_INNER[0]) &&
               "acos: a row's angle is below its linear term");
 
 
-// The portable path of acos: acos_fma_body's reductions and sums, with the
-// exact products by Dekker's method (the remainder w - th^2 is the same
-// exact double, so is tl).
+// sqrt w for w >= 0, without the C library's branch to set errno.
+KALU7_ELEM_INLINE double sqrt_nonneg(double w) {
+#if defined(__SSE2__)
+  return _mm_cvtsd_f64(_mm_sqrt_pd(_mm_set_sd(w)));
+#else
+  return std::sqrt(w);
+#endif
+}
+
+// The portable path of acos: acos_fma_body's reductions, with the exact
+// products by Dekker's method and the sums of asin_core_nofma. Beyond 1/2,
+// t = sqrt(w) = th + tl with the remainder w - th^2 the same exact double as
+// the FMA path's, formed from a Veltkamp split th = sh + sl (26 bits each):
+// w - sh^2 is exact (Sterbenz: sh^2 is within 2^-24 of w), so is the next
+// difference (with th in [2^k, 2^(k+1)), both terms are multiples of
+// 2^(2k-76) and their difference, sl^2 + (w - th^2), is below 2^(2k-50)),
+// and so is the last (its result is w - th^2, a double).
+// tl = remainder * RN(1/(2 th)): the division runs beside the remainder
+// instead of after it (proofs/acos_sqrt_nofma.g); with sb/2 = +-1 in its
+// numerator, it gives sb tl directly, as asin_core_nofma takes it.
 double acos_nofma_body(double x) {
   constexpr u64 SIGN = u64{1} << 63, TINY = 0x3c80000000000000u /* 2^-55 */, HALF = 0x3fe0000000000000u,
                 ONE = 0x3ff0000000000000u;
   const u64 u = bits_of(x) & ~SIGN;
   const int neg = static_cast<int>(bits_of(x) >> 63);
-  const double ax = double_of(u);
+  // |x| by a mask in the floating-point registers (u, in the integer ones, is
+  // only for the branches): a round trip through the integer registers would
+  // lengthen the chain to the square root.
+  const double ax = __builtin_fabs(x);
   double y;
   if (u - TINY <= HALF - TINY) {  // 2^-55 <= |x| <= 1/2: pi/2 -+ asin|x|
     if (asin_core_nofma<false>(ax, 0.0, ACOS_K[0][neg].k, ACOS_INNER[neg], &y)) return y;
   } else if (u - (HALF + 1) < ONE - (HALF + 1)) {  // 1/2 < |x| < 1: B +- 2 asin t
     const double w = (1.0 - ax) * 0.5;
-    if (!(w >= 0.0)) __builtin_unreachable();  // no errno branch for the square root
-    const double th = std::sqrt(w);
-    const dd p = mul_exact<false>(th, th);  // th >= 2^-27
-    const double tl = ((w - p.hi) - p.lo) / (2.0 * th);
-    if (asin_core_nofma<true>(th, tl, ACOS_K[1][neg].k, ACOS_OUTER[neg][2], &y)) return y;
+    const double th = sqrt_nonneg(w);
+    const dd s = split(th);  // th >= 2^-27
+    const double rem = ((w - s.hi * s.hi) - (2.0 * s.hi) * s.lo) - s.lo * s.lo;
+    const double tls = rem * (ACOS_OUTER_HALF[neg] / th);
+    if (asin_core_nofma<true>(th, tls, ACOS_K[1][neg].k, ACOS_OUTER[neg][2], &y)) return y;
   } else {
     return acos_ends(x);
   }

@@ -168,22 +168,40 @@ def gappa_b(kind, rows):
     return name
 
 
-# The portable path of acos (asin_core_nofma, taylor_finish<LOW, false>): the
-# same sums with every fused product a product and a sum, each rounded, and
-# RN(3 a3) as the code forms it; m + ml = g h exact by Dekker's product instead
-# of FMA (the same two doubles). Written from the FMA proof's text.
+# The portable path of acos (asin_core_nofma): every fused product of the
+# FMA path a product and a sum, each rounded, and RN(3 a3) as the code forms
+# it; m + ml = g h exact by Dekker's product instead of FMA (the same two
+# doubles); and its own order of the sums, for a short chain from h: h^2 P(h)
+# as h6 q1 + h2 q0 (h6 = RN(h4 h2)), a1lo h added to the second half, and
+# dp ql joined to the angle's low part rather than to corr. The code scales h
+# and ql by sb before these sums; every rounding commutes with that power of
+# two, so the model applies sb to corr at the end. Written from the FMA
+# proof's text (the exact terms, CT, stay the same).
 NOFMA_LINES = (
     ("p01 = rnd(a3 * h + a2); p23 = rnd(a5 * h + a4); p45 = rnd(a7 * h + a6); p67 = rnd(a9 * h + a8);",
      "p01 = rnd(rnd(a3 * h) + a2); p23 = rnd(rnd(a5 * h) + a4); p45 = rnd(rnd(a7 * h) + a6); p67 = rnd(rnd(a9 * h) + a8);"),
     ("p = rnd(h4 * rnd(h2 * p67 + p45) + rnd(h2 * p23 + p01));",
-     "p = rnd(rnd(h4 * rnd(rnd(h2 * p67) + p45)) + rnd(rnd(h2 * p23) + p01));"),
+     "h6 = rnd(h4 * h2);\nq1 = rnd(rnd(h2 * p67) + p45); q0 = rnd(rnd(h2 * p23) + p01);"),
     ("dp = rnd(rnd(t3a3 * h + 2 * a2) * h + a1);",
      "dp = rnd(rnd(rnd(rnd(t3a3 * h) + 2 * a2) * h) + a1);"),
     ("corr = rnd(dp * ql + rnd(h2 * p + rnd(a1l * h)));",
-     "corr = rnd(rnd(dp * ql) + rnd(rnd(h2 * p) + rnd(a1l * h)));"),
-    # sb * corr is exact (sb a power of two): one rounding either way
-    ("of taylor_finish (elementary_atan.cpp)", "of taylor_finish<LOW, false> (elementary_atan.cpp,\n# acos without FMA)"),
+     "corr = rnd(rnd(h6 * q1) + rnd(rnd(h2 * q0) + rnd(a1l * h)));"),
+    # sb * corr and sb * RN(dp ql) are exact (sb a power of two)
+    ("lo = rnd(sb * corr + rnd(rnd(e + ml) + kl));",
+     "lo = rnd(sb * corr + rnd(rnd(rnd(e + ml) + kl) + sb * rnd(dp * ql)));"),
+    # the same exact value, grouped as the code groups it
+    ("CT = DP * ql + (H2 * PT + a1l * h);",
+     "CT0 = H4 * H2 * (H2 * P67 + P45) + (H2 * (H2 * P23 + P01) + a1l * h);\nCT = DP * ql + CT0;"),
+    ("of taylor_finish (elementary_atan.cpp)", "of asin_core_nofma (elementary_atan.cpp,\n# acos without FMA)"),
     ("m + ml = g h (FMA)", "m + ml = g h (Dekker)"),
+)
+
+
+# The error term of the goal (per row) or of the hint (all rows), whichever the
+# proof has: the exact sum grouped as the code's lo.
+NOFMA_GOALS = (
+    ("(lo - (sb * CT + ((e + ml) + sb * a0l)))", "(lo - (sb * CT0 + (((e + ml) + sb * a0l) + sb * (DP * ql))))"),
+    ("(lo - (sb * CT + ((e + ml) + kl)))", "(lo - (sb * CT0 + (((e + ml) + kl) + sb * (DP * ql))))"),
 )
 
 
@@ -193,6 +211,28 @@ def nofma(text, name_fma, name):
         if old not in text:
             raise SystemExit("gen_atan_fma_proofs: the FMA proof no longer has: " + old)
         text = text.replace(old, new)
+    goals = [(old, new) for old, new in NOFMA_GOALS if old in text]
+    if len(goals) != 1:
+        raise SystemExit("gen_atan_fma_proofs: the FMA proof's error term is not one of NOFMA_GOALS")
+    text = text.replace(goals[0][0], goals[0][1])
+    # The rounding test's sums lo +- err are rounded too, by up to 2^-53 |lo|
+    # (lo holds h^2 P(h): not small against the result), so each proof also
+    # bounds |lo| / |Y| (NAME_low), which bounds.txt adds times 2^-53.
+    head = "# bound: %s\n" % name
+    row_goal = "-> %s / Y in ? }" % goals[0][1]
+    b_goal = "  -> (hi + lo - Y) / Y in ? }"
+    if row_goal in text:
+        text = text.replace(row_goal, "-> lo / Y in ? /\\ ERR / Y in ? }")
+        text = text.replace("\n{ h in", "\nERR = %s;\n{ h in" % goals[0][1], 1)
+        expr = "ERR / Y"
+    elif b_goal in text:
+        text = text.replace(b_goal, "  -> lo / Y in ? /\\ (hi + lo - Y) / Y in ? }")
+        expr = "(hi + lo - Y) / Y"
+    else:
+        raise SystemExit("gen_atan_fma_proofs: no goal to add lo / Y to in " + name)
+    if not text.startswith(head):
+        raise SystemExit("gen_atan_fma_proofs: %s does not start with its bound line" % name)
+    text = "# bound: %s = %s\n# bound: %s_low = lo / Y\n" % (name, expr, name) + text[len(head):]
     return re.sub(r"t3a3 = (3 \* [^;]*);", r"t3a3 = rnd(\1);", text)
 
 
@@ -234,12 +274,12 @@ def main():
             const = "kAtanFmaErr" if kind == "atan" else "kAsinFmaErr"
             lines.append("%s <= %s_fma_approx + %s + lit:0x1p-70   # relative; lit: ql beyond the model (see atan_fma_rest)" % (const, kind, name))
             if kind == "asin":
-                nofma_lines.append("kAsinNofmaErr <= asin_fma_approx + asin_nofma_r%02d + lit:0x1p-70   # relative; as kAsinFmaErr" % i)
+                nofma_lines.append("kAsinNofmaErr <= asin_fma_approx + asin_nofma_r{0:02d} + 0x1p-53*asin_nofma_r{0:02d}_low + lit:0x1p-70   # relative; as kAsinFmaErr".format(i))
         s.append('print("bound {k}_fma_approx", round(m, 24, RU));\n'.format(k=kind))
         name = gappa_b(kind, rows)
         const = "kAtanFmaErr" if kind == "atan" else "kAsinFmaErr"
         lines.append("%s <= %s_fma_approx + %s + lit:0x1p-70" % (const, kind, name))
-    nofma_lines.append("kAsinNofmaErr <= asin_fma_approx + asin_nofma_b + lit:0x1p-70")
+    nofma_lines.append("kAsinNofmaErr <= asin_fma_approx + asin_nofma_b + 0x1p-53*asin_nofma_b_low + lit:0x1p-70")
     lines += nofma_lines
     s.append("""p = _x_ - 0x1.5555555555555p-2 * _x_^3 + 0x1.999999999999ap-3 * _x_^5 - 0x1.2492492492492p-3 * _x_^7 + 0x1.c71c71c71c71cp-4 * _x_^9;
 r = supnorm(p, atan(_x_), [2^-60; 2^-6.99], relative, 2^-20);

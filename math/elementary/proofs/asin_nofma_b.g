@@ -1,6 +1,7 @@
-# bound: asin_nofma_b
+# bound: asin_nofma_b = (hi + lo - Y) / Y
+# bound: asin_nofma_b_low = lo / Y
 # Relative rounding error (against the value of the row's polynomial, exact
-# arithmetic on the same doubles) of taylor_finish<LOW, false> (elementary_atan.cpp,
+# arithmetic on the same doubles) of asin_core_nofma (elementary_atan.cpp,
 # acos without FMA) on
 # any row of ASIN_POLY (each coefficient within its range over the rows) with
 # an angle B in [pi/2, pi] (B = bh + bl) and sb in [-2, 2]; |h| <= 2^-7,
@@ -22,19 +23,21 @@ g = sb * a1;
 h2 = rnd(h * h);
 h4 = rnd(h2 * h2);
 p01 = rnd(rnd(a3 * h) + a2); p23 = rnd(rnd(a5 * h) + a4); p45 = rnd(rnd(a7 * h) + a6); p67 = rnd(rnd(a9 * h) + a8);
-p = rnd(rnd(h4 * rnd(rnd(h2 * p67) + p45)) + rnd(rnd(h2 * p23) + p01));
+h6 = rnd(h4 * h2);
+q1 = rnd(rnd(h2 * p67) + p45); q0 = rnd(rnd(h2 * p23) + p01);
 dp = rnd(rnd(rnd(rnd(t3a3 * h) + 2 * a2) * h) + a1);
 m = rnd(g * h);
 ml = -(m - g * h);
 hi = rnd(kh + m);
 e = -(hi - (kh + m));
-corr = rnd(rnd(dp * ql) + rnd(rnd(h2 * p) + rnd(a1l * h)));
-lo = rnd(sb * corr + rnd(rnd(e + ml) + kl));
+corr = rnd(rnd(h6 * q1) + rnd(rnd(h2 * q0) + rnd(a1l * h)));
+lo = rnd(sb * corr + rnd(rnd(rnd(e + ml) + kl) + sb * rnd(dp * ql)));
 H2 = h * h; H4 = H2 * H2;
 P01 = a3 * h + a2; P23 = a5 * h + a4; P45 = a7 * h + a6; P67 = a9 * h + a8;
 PT = H4 * (H2 * P67 + P45) + (H2 * P23 + P01);
 DP = (3 * a3 * h + 2 * a2) * h + a1;
-CT = DP * ql + (H2 * PT + a1l * h);
+CT0 = H4 * H2 * (H2 * P67 + P45) + (H2 * (H2 * P23 + P01) + a1l * h);
+CT = DP * ql + CT0;
 Y = bh + bl + sb * a0 + sb * a0l + g * h + sb * CT;
 { h in [-0x1p-7, 0x1p-7] /\ ql in [-0x1p-53, 0x1p-53] /\ sb in [-2, 2]
   /\ bh in [0x1.921fb54442d18p+0, 0x1.921fb54442d18p+1] /\ bl in [0, 0x1p-52]
@@ -51,5 +54,5 @@ Y = bh + bl + sb * a0 + sb * a0l + g * h + sb * CT;
   /\ a8 in [0x0.0p+0, 0x1.a8f48424a8f02p+1]
   /\ a9 in [0x1.f1c71c71c71c7p-6, 0x1.62ab812d94297p+2]
   /\ t3a3 in [0x1.ffffffffffff8p-2, 0x1.8a2345cc0442bp+0]
-  -> (hi + lo - Y) / Y in ? }
-hi + lo - Y -> (lo - (sb * CT + ((e + ml) + kl))) + (kl - (k0 + (sb * a0l + bl)));
+  -> lo / Y in ? /\ (hi + lo - Y) / Y in ? }
+hi + lo - Y -> (lo - (sb * CT0 + (((e + ml) + kl) + sb * (DP * ql)))) + (kl - (k0 + (sb * a0l + bl)));

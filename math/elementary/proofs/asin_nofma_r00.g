@@ -1,6 +1,7 @@
-# bound: asin_nofma_r00
+# bound: asin_nofma_r00 = ERR / Y
+# bound: asin_nofma_r00_low = lo / Y
 # Relative rounding error (against the value of the row's polynomial, exact
-# arithmetic on the same doubles) of taylor_finish<LOW, false> (elementary_atan.cpp,
+# arithmetic on the same doubles) of asin_core_nofma (elementary_atan.cpp,
 # acos without FMA) on
 # ASIN_POLY row 0, c = 0/64, with B = 0 and sb = 2: h = q - c, ql the low
 # part of q (|ql| <= 2^-53 q). Exact by construction, not rounded here: the
@@ -19,19 +20,22 @@ g = sb * a1;
 h2 = rnd(h * h);
 h4 = rnd(h2 * h2);
 p01 = rnd(rnd(a3 * h) + a2); p23 = rnd(rnd(a5 * h) + a4); p45 = rnd(rnd(a7 * h) + a6); p67 = rnd(rnd(a9 * h) + a8);
-p = rnd(rnd(h4 * rnd(rnd(h2 * p67) + p45)) + rnd(rnd(h2 * p23) + p01));
+h6 = rnd(h4 * h2);
+q1 = rnd(rnd(h2 * p67) + p45); q0 = rnd(rnd(h2 * p23) + p01);
 dp = rnd(rnd(rnd(rnd(t3a3 * h) + 2 * a2) * h) + a1);
 m = rnd(g * h);
 ml = -(m - g * h);
 hi = rnd(kh + m);
 e = -(hi - (kh + m));
-corr = rnd(rnd(dp * ql) + rnd(rnd(h2 * p) + rnd(a1l * h)));
-lo = rnd(sb * corr + rnd(rnd(e + ml) + kl));
+corr = rnd(rnd(h6 * q1) + rnd(rnd(h2 * q0) + rnd(a1l * h)));
+lo = rnd(sb * corr + rnd(rnd(rnd(e + ml) + kl) + sb * rnd(dp * ql)));
 H2 = h * h; H4 = H2 * H2;
 P01 = a3 * h + a2; P23 = a5 * h + a4; P45 = a7 * h + a6; P67 = a9 * h + a8;
 PT = H4 * (H2 * P67 + P45) + (H2 * P23 + P01);
 DP = (3 * a3 * h + 2 * a2) * h + a1;
-CT = DP * ql + (H2 * PT + a1l * h);
+CT0 = H4 * H2 * (H2 * P67 + P45) + (H2 * (H2 * P23 + P01) + a1l * h);
+CT = DP * ql + CT0;
 Y = hi + e + ml + sb * a0l + sb * CT;
-{ h in [0x1p-60, 0x1p-7] /\ ql / h in [-0x1p-53, 0x1p-53] -> (lo - (sb * CT + ((e + ml) + sb * a0l))) / Y in ? }
+ERR = (lo - (sb * CT0 + (((e + ml) + sb * a0l) + sb * (DP * ql))));
+{ h in [0x1p-60, 0x1p-7] /\ ql / h in [-0x1p-53, 0x1p-53] -> lo / Y in ? /\ ERR / Y in ? }
 $ h in (0x1p-59, 0x1p-58, 0x1p-57, 0x1p-56, 0x1p-55, 0x1p-54, 0x1p-53, 0x1p-52, 0x1p-51, 0x1p-50, 0x1p-49, 0x1p-48, 0x1p-47, 0x1p-46, 0x1p-45, 0x1p-44, 0x1p-43, 0x1p-42, 0x1p-41, 0x1p-40, 0x1p-39, 0x1p-38, 0x1p-37, 0x1p-36, 0x1p-35, 0x1p-34, 0x1p-33, 0x1p-32, 0x1p-31, 0x1p-30, 0x1p-29, 0x1p-28, 0x1p-27, 0x1p-26, 0x1p-25, 0x1p-24, 0x1p-23, 0x1p-22, 0x1p-21, 0x1p-20, 0x1p-19, 0x1p-18, 0x1p-17, 0x1p-16, 0x1p-15, 0x1p-14, 0x1p-13, 0x1p-12, 0x1p-11, 0x1p-10, 0x1p-9, 0x1p-8);

@@ -1,6 +1,7 @@
-# bound: asin_nofma_r13
+# bound: asin_nofma_r13 = ERR / Y
+# bound: asin_nofma_r13_low = lo / Y
 # Relative rounding error (against the value of the row's polynomial, exact
-# arithmetic on the same doubles) of taylor_finish<LOW, false> (elementary_atan.cpp,
+# arithmetic on the same doubles) of asin_core_nofma (elementary_atan.cpp,
 # acos without FMA) on
 # ASIN_POLY row 13, c = 13/64, with B = 0 and sb = 2: h = q - c, ql the low
 # part of q (|ql| <= 2^-53 q). Exact by construction, not rounded here: the
@@ -19,18 +20,21 @@ g = sb * a1;
 h2 = rnd(h * h);
 h4 = rnd(h2 * h2);
 p01 = rnd(rnd(a3 * h) + a2); p23 = rnd(rnd(a5 * h) + a4); p45 = rnd(rnd(a7 * h) + a6); p67 = rnd(rnd(a9 * h) + a8);
-p = rnd(rnd(h4 * rnd(rnd(h2 * p67) + p45)) + rnd(rnd(h2 * p23) + p01));
+h6 = rnd(h4 * h2);
+q1 = rnd(rnd(h2 * p67) + p45); q0 = rnd(rnd(h2 * p23) + p01);
 dp = rnd(rnd(rnd(rnd(t3a3 * h) + 2 * a2) * h) + a1);
 m = rnd(g * h);
 ml = -(m - g * h);
 hi = rnd(kh + m);
 e = -(hi - (kh + m));
-corr = rnd(rnd(dp * ql) + rnd(rnd(h2 * p) + rnd(a1l * h)));
-lo = rnd(sb * corr + rnd(rnd(e + ml) + kl));
+corr = rnd(rnd(h6 * q1) + rnd(rnd(h2 * q0) + rnd(a1l * h)));
+lo = rnd(sb * corr + rnd(rnd(rnd(e + ml) + kl) + sb * rnd(dp * ql)));
 H2 = h * h; H4 = H2 * H2;
 P01 = a3 * h + a2; P23 = a5 * h + a4; P45 = a7 * h + a6; P67 = a9 * h + a8;
 PT = H4 * (H2 * P67 + P45) + (H2 * P23 + P01);
 DP = (3 * a3 * h + 2 * a2) * h + a1;
-CT = DP * ql + (H2 * PT + a1l * h);
+CT0 = H4 * H2 * (H2 * P67 + P45) + (H2 * (H2 * P23 + P01) + a1l * h);
+CT = DP * ql + CT0;
 Y = hi + e + ml + sb * a0l + sb * CT;
-{ h in [-0x1p-7, 0x1p-7] /\ ql in [-27b-60, 27b-60] -> (lo - (sb * CT + ((e + ml) + sb * a0l))) / Y in ? }
+ERR = (lo - (sb * CT0 + (((e + ml) + sb * a0l) + sb * (DP * ql))));
+{ h in [-0x1p-7, 0x1p-7] /\ ql in [-27b-60, 27b-60] -> lo / Y in ? /\ ERR / Y in ? }
