@@ -109,7 +109,12 @@ def gappa_row(kind, i, row, sb, last):
         # Row 0: q = h itself, down to 2^-60; the relative bound binade by binade.
         text = text.replace("ql in [-{0}, {0}]".format(qlmax), "ql / h in [-0x1p-53, 0x1p-53]")
         text += "$ h in (" + ", ".join("0x1p-%d" % k for k in range(59, 7, -1)) + ");\n"
-    emit(os.path.join(PROOFS, name + ".g"), text)
+    # Bounds relative to Y lose to the decorrelation of numerator and Y over
+    # the whole row (|lo| is largest at one end of h, Y smallest at the
+    # other): eight slices of h win about 0.4 bit on lo / Y and up to a bit on
+    # the error, for a few tenths of a second per row.
+    fma_text = text if i == 0 else text + "$ h in 8;\n"
+    emit(os.path.join(PROOFS, name + ".g"), with_low(fma_text, name, FMA_GOALS[0]))
     if kind == "asin":
         nname = "asin_nofma_r%02d" % i
         emit(os.path.join(PROOFS, nname + ".g"), nofma(text, name, nname))
@@ -162,7 +167,7 @@ def gappa_b(kind, rows):
     name = "%s_fma_b" % kind
     text = GAPPA_B.format(name=name, table="ATAN_POLY" if kind == "atan" else "ASIN_POLY",
                           sbmax="1" if kind == "atan" else "2", ranges="\n".join(ranges))
-    emit(os.path.join(PROOFS, name + ".g"), text)
+    emit(os.path.join(PROOFS, name + ".g"), with_low(text, name, FMA_GOALS[1]))
     if kind == "asin":
         emit(os.path.join(PROOFS, "asin_nofma_b.g"), nofma(text, name, "asin_nofma_b"))
     return name
@@ -199,9 +204,10 @@ NOFMA_LINES = (
 
 # The error term of the goal (per row) or of the hint (all rows), whichever the
 # proof has: the exact sum grouped as the code's lo.
+FMA_GOALS = ("(lo - (sb * CT + ((e + ml) + sb * a0l)))", "(lo - (sb * CT + ((e + ml) + kl)))")
 NOFMA_GOALS = (
-    ("(lo - (sb * CT + ((e + ml) + sb * a0l)))", "(lo - (sb * CT0 + (((e + ml) + sb * a0l) + sb * (DP * ql))))"),
-    ("(lo - (sb * CT + ((e + ml) + kl)))", "(lo - (sb * CT0 + (((e + ml) + kl) + sb * (DP * ql))))"),
+    (FMA_GOALS[0], "(lo - (sb * CT0 + (((e + ml) + sb * a0l) + sb * (DP * ql))))"),
+    (FMA_GOALS[1], "(lo - (sb * CT0 + (((e + ml) + kl) + sb * (DP * ql))))"),
 )
 
 
@@ -215,15 +221,23 @@ def nofma(text, name_fma, name):
     if len(goals) != 1:
         raise SystemExit("gen_atan_fma_proofs: the FMA proof's error term is not one of NOFMA_GOALS")
     text = text.replace(goals[0][0], goals[0][1])
-    # The rounding test's sums lo +- err are rounded too, by up to 2^-53 |lo|
-    # (lo holds h^2 P(h): not small against the result), so each proof also
-    # bounds |lo| / |Y| (NAME_low), which bounds.txt adds times 2^-53.
+    text = with_low(text, name, goals[0][1])
+    return re.sub(r"t3a3 = (3 \* [^;]*);", r"t3a3 = rnd(\1);", text)
+
+
+# The rounding test forms hi + RN(lo +- err), and RN(lo +- err) is off by up
+# to 2^-53 (|lo| + err). err is tiny against lo, but lo holds h^2 P(h) (and
+# the angle's own low parts), up to about 2^-13 of the result: 2^-66 |y|, no
+# longer small against the bounds. So each proof also bounds |lo| / |Y|
+# (NAME_low), which bounds.txt adds times 2^-53. err_term is the goal's error
+# term (a row: the goal's numerator; all rows: the hint's left side).
+def with_low(text, name, err_term):
     head = "# bound: %s\n" % name
-    row_goal = "-> %s / Y in ? }" % goals[0][1]
+    row_goal = "-> %s / Y in ? }" % err_term
     b_goal = "  -> (hi + lo - Y) / Y in ? }"
     if row_goal in text:
         text = text.replace(row_goal, "-> lo / Y in ? /\\ ERR / Y in ? }")
-        text = text.replace("\n{ h in", "\nERR = %s;\n{ h in" % goals[0][1], 1)
+        text = text.replace("\n{ h in", "\nERR = %s;\n{ h in" % err_term, 1)
         expr = "ERR / Y"
     elif b_goal in text:
         text = text.replace(b_goal, "  -> lo / Y in ? /\\ (hi + lo - Y) / Y in ? }")
@@ -232,8 +246,10 @@ def nofma(text, name_fma, name):
         raise SystemExit("gen_atan_fma_proofs: no goal to add lo / Y to in " + name)
     if not text.startswith(head):
         raise SystemExit("gen_atan_fma_proofs: %s does not start with its bound line" % name)
-    text = "# bound: %s = %s\n# bound: %s_low = lo / Y\n" % (name, expr, name) + text[len(head):]
-    return re.sub(r"t3a3 = (3 \* [^;]*);", r"t3a3 = rnd(\1);", text)
+    return ("# bound: %s = %s\n# bound: %s_low = lo / Y\n" % (name, expr, name)
+            + "# Also |lo| / |Y| (%s_low): the rounding test's sums lo +- err are\n"
+              "# rounded, by up to 2^-53 (|lo| + err), which bounds.txt adds.\n" % name
+            + text[len(head):])
 
 
 SOLLYA_HEAD = """// Approximation errors of the arc functions' FMA fast paths (elementary_atan.cpp),
@@ -272,13 +288,13 @@ def main():
                 r9=r[9], r10=r[10], r11=r[11], lo=lo, hi=hi))
             name = gappa_row(kind, i, r, sb, last)
             const = "kAtanFmaErr" if kind == "atan" else "kAsinFmaErr"
-            lines.append("%s <= %s_fma_approx + %s + lit:0x1p-70   # relative; lit: ql beyond the model (see atan_fma_rest)" % (const, kind, name))
+            lines.append("{c} <= {k}_fma_approx + {n} + 0x1p-53*{n}_low + lit:0x1p-70   # relative; lit: ql beyond the model (see atan_fma_rest)".format(c=const, k=kind, n=name))
             if kind == "asin":
                 nofma_lines.append("kAsinNofmaErr <= asin_fma_approx + asin_nofma_r{0:02d} + 0x1p-53*asin_nofma_r{0:02d}_low + lit:0x1p-70   # relative; as kAsinFmaErr".format(i))
         s.append('print("bound {k}_fma_approx", round(m, 24, RU));\n'.format(k=kind))
         name = gappa_b(kind, rows)
         const = "kAtanFmaErr" if kind == "atan" else "kAsinFmaErr"
-        lines.append("%s <= %s_fma_approx + %s + lit:0x1p-70" % (const, kind, name))
+        lines.append("{c} <= {k}_fma_approx + {n} + 0x1p-53*{n}_low + lit:0x1p-70".format(c=const, k=kind, n=name))
     nofma_lines.append("kAsinNofmaErr <= asin_fma_approx + asin_nofma_b + 0x1p-53*asin_nofma_b_low + lit:0x1p-70")
     lines += nofma_lines
     s.append("""p = _x_ - 0x1.5555555555555p-2 * _x_^3 + 0x1.999999999999ap-3 * _x_^5 - 0x1.2492492492492p-3 * _x_^7 + 0x1.c71c71c71c71cp-4 * _x_^9;

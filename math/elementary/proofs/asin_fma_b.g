@@ -1,4 +1,7 @@
-# bound: asin_fma_b
+# bound: asin_fma_b = (hi + lo - Y) / Y
+# bound: asin_fma_b_low = lo / Y
+# Also |lo| / |Y| (asin_fma_b_low): the rounding test's sums lo +- err are
+# rounded, by up to 2^-53 (|lo| + err), which bounds.txt adds.
 # Relative rounding error (against the value of the row's polynomial, exact
 # arithmetic on the same doubles) of taylor_finish (elementary_atan.cpp) on
 # any row of ASIN_POLY (each coefficient within its range over the rows) with
@@ -50,5 +53,5 @@ Y = bh + bl + sb * a0 + sb * a0l + g * h + sb * CT;
   /\ a8 in [0x0.0p+0, 0x1.a8f48424a8f02p+1]
   /\ a9 in [0x1.f1c71c71c71c7p-6, 0x1.62ab812d94297p+2]
   /\ t3a3 in [0x1.ffffffffffff8p-2, 0x1.8a2345cc0442bp+0]
-  -> (hi + lo - Y) / Y in ? }
+  -> lo / Y in ? /\ (hi + lo - Y) / Y in ? }
 hi + lo - Y -> (lo - (sb * CT + ((e + ml) + kl))) + (kl - (k0 + (sb * a0l + bl)));

@@ -1,5 +1,7 @@
 # bound: asin_nofma_r29 = ERR / Y
 # bound: asin_nofma_r29_low = lo / Y
+# Also |lo| / |Y| (asin_nofma_r29_low): the rounding test's sums lo +- err are
+# rounded, by up to 2^-53 (|lo| + err), which bounds.txt adds.
 # Relative rounding error (against the value of the row's polynomial, exact
 # arithmetic on the same doubles) of asin_core_nofma (elementary_atan.cpp,
 # acos without FMA) on

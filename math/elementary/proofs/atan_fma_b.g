@@ -1,4 +1,7 @@
-# bound: atan_fma_b
+# bound: atan_fma_b = (hi + lo - Y) / Y
+# bound: atan_fma_b_low = lo / Y
+# Also |lo| / |Y| (atan_fma_b_low): the rounding test's sums lo +- err are
+# rounded, by up to 2^-53 (|lo| + err), which bounds.txt adds.
 # Relative rounding error (against the value of the row's polynomial, exact
 # arithmetic on the same doubles) of taylor_finish (elementary_atan.cpp) on
 # any row of ATAN_POLY (each coefficient within its range over the rows) with
@@ -50,5 +53,5 @@ Y = bh + bl + sb * a0 + sb * a0l + g * h + sb * CT;
   /\ a8 in [-0x1.1896731a471d5p-5, 0x1.bdca692e46f11p-4]
   /\ a9 in [-0x1.136c4e13555d9p-4, 0x1.c71c71c71c71cp-4]
   /\ t3a3 in [-0x1.0000000000000p+0, 0x1.0000000000000p-2]
-  -> (hi + lo - Y) / Y in ? }
+  -> lo / Y in ? /\ (hi + lo - Y) / Y in ? }
 hi + lo - Y -> (lo - (sb * CT + ((e + ml) + kl))) + (kl - (k0 + (sb * a0l + bl)));

@@ -1,4 +1,7 @@
-# bound: atan_fma_r00
+# bound: atan_fma_r00 = ERR / Y
+# bound: atan_fma_r00_low = lo / Y
+# Also |lo| / |Y| (atan_fma_r00_low): the rounding test's sums lo +- err are
+# rounded, by up to 2^-53 (|lo| + err), which bounds.txt adds.
 # Relative rounding error (against the value of the row's polynomial, exact
 # arithmetic on the same doubles) of taylor_finish (elementary_atan.cpp) on
 # ATAN_POLY row 0, c = 0/64, with B = 0 and sb = 1: h = q - c, ql the low
@@ -32,5 +35,6 @@ PT = H4 * (H2 * P67 + P45) + (H2 * P23 + P01);
 DP = (3 * a3 * h + 2 * a2) * h + a1;
 CT = DP * ql + (H2 * PT + a1l * h);
 Y = hi + e + ml + sb * a0l + sb * CT;
-{ h in [0x1p-60, 0x1p-7] /\ ql / h in [-0x1p-53, 0x1p-53] -> (lo - (sb * CT + ((e + ml) + sb * a0l))) / Y in ? }
+ERR = (lo - (sb * CT + ((e + ml) + sb * a0l)));
+{ h in [0x1p-60, 0x1p-7] /\ ql / h in [-0x1p-53, 0x1p-53] -> lo / Y in ? /\ ERR / Y in ? }
 $ h in (0x1p-59, 0x1p-58, 0x1p-57, 0x1p-56, 0x1p-55, 0x1p-54, 0x1p-53, 0x1p-52, 0x1p-51, 0x1p-50, 0x1p-49, 0x1p-48, 0x1p-47, 0x1p-46, 0x1p-45, 0x1p-44, 0x1p-43, 0x1p-42, 0x1p-41, 0x1p-40, 0x1p-39, 0x1p-38, 0x1p-37, 0x1p-36, 0x1p-35, 0x1p-34, 0x1p-33, 0x1p-32, 0x1p-31, 0x1p-30, 0x1p-29, 0x1p-28, 0x1p-27, 0x1p-26, 0x1p-25, 0x1p-24, 0x1p-23, 0x1p-22, 0x1p-21, 0x1p-20, 0x1p-19, 0x1p-18, 0x1p-17, 0x1p-16, 0x1p-15, 0x1p-14, 0x1p-13, 0x1p-12, 0x1p-11, 0x1p-10, 0x1p-9, 0x1p-8);

@@ -1,4 +1,7 @@
-# bound: atan_fma_r42
+# bound: atan_fma_r42 = ERR / Y
+# bound: atan_fma_r42_low = lo / Y
+# Also |lo| / |Y| (atan_fma_r42_low): the rounding test's sums lo +- err are
+# rounded, by up to 2^-53 (|lo| + err), which bounds.txt adds.
 # Relative rounding error (against the value of the row's polynomial, exact
 # arithmetic on the same doubles) of taylor_finish (elementary_atan.cpp) on
 # ATAN_POLY row 42, c = 42/64, with B = 0 and sb = 1: h = q - c, ql the low
@@ -32,4 +35,6 @@ PT = H4 * (H2 * P67 + P45) + (H2 * P23 + P01);
 DP = (3 * a3 * h + 2 * a2) * h + a1;
 CT = DP * ql + (H2 * PT + a1l * h);
 Y = hi + e + ml + sb * a0l + sb * CT;
-{ h in [-0x1p-7, 0x1p-7] /\ ql in [-85b-60, 85b-60] -> (lo - (sb * CT + ((e + ml) + sb * a0l))) / Y in ? }
+ERR = (lo - (sb * CT + ((e + ml) + sb * a0l)));
+{ h in [-0x1p-7, 0x1p-7] /\ ql in [-85b-60, 85b-60] -> lo / Y in ? /\ ERR / Y in ? }
+$ h in 8;
