@@ -5,7 +5,8 @@ very doubles the code reads:
   atan_fma_approx.sollya   Sollya supnorm of every row's truncated Taylor polynomial (with its
                            stored coefficients) against atan or asin, relative, and of the
                            odd polynomial of the reciprocal region;
-  atan_fma_rNN.g           Gappa: rounding error of taylor_finish on ATAN_POLY row NN;
+  atan_fma_rNN.g           Gappa: rounding error of taylor_finish on ATAN_POLY row NN, and
+                           |lo| against the result (what the rounding test's sums add);
   asin_fma_rNN.g           the same on ASIN_POLY row NN;
   asin_nofma_rNN.g         the same for acos's portable path (no FMA: each product rounded);
   atan_fma_b.g, asin_fma_b.g, asin_nofma_b.g   every row at once, with an angle B;
