@@ -110,14 +110,27 @@ KALU7_ELEM_INLINE evx from_int<evx>(int i) {
 
 KALU7_ELEM_INLINE u64 bits_of(evx a) { return bits_of(a.d); }
 
-// round_test (elementary_impl.h) in these operations: up == down compared
-// with exceptions suppressed ({sae}), unordered counting as different.
+// |a|: the sign bit cleared (an and, no exception).
+KALU7_ELEM_INLINE evx absval(evx a) { return evx(__builtin_fabs(a.d)); }
+
+KALU7_ELEM_INLINE double value_of(evx a) { return a.d; }
+
+// a == b, compared with exceptions suppressed ({sae}), unordered counting as
+// different.
+KALU7_ELEM_INLINE bool same_(evx a, evx b) {
+  bool z, np;
+  __asm__("vcomisd %{sae%}, %3, %2" : "=@ccz"(z), "=@ccnp"(np) : "v"(a.d), "v"(b.d));
+  return z && np;
+}
+
+// |a| < b for b > 0 normal, on the bits.
+KALU7_ELEM_INLINE bool abs_below(evx a, double b) { return (bits_of(a.d) & ~(u64{1} << 63)) < bits_of(b); }
+
+// round_test (elementary_impl.h) in these operations.
 KALU7_ELEM_INLINE bool round_test(evx hi, evx lo, evx err, double* out) {
   const evx up = hi + (lo + err);
   const evx down = hi + (lo - err);
-  bool z, np;
-  __asm__("vcomisd %{sae%}, %3, %2" : "=@ccz"(z), "=@ccnp"(np) : "v"(up.d), "v"(down.d));
-  if (!(z && np)) return false;
+  if (!same_(up, down)) return false;
   *out = up.d;
   return true;
 }
@@ -135,6 +148,9 @@ struct evex_result {
 evex_result atan_evex(double x);
 evex_result atan2_evex(double y, double x);
 evex_result acos_evex(double x);
+evex_result sin_evex(double x);
+evex_result cos_evex(double x);
+bool sincos_evex(double x, double* s, double* c);  // both, or false (s, c untouched)
 
 }  // namespace kalu7_elem
 
@@ -152,8 +168,12 @@ template <>
 KALU7_ELEM_INLINE double from_int<double>(int i) {
   return static_cast<double>(i);
 }
-// The square root of the double instantiations.
+// The same for the double instantiations: the compiler's operations.
 KALU7_ELEM_INLINE double sqrt_(double a) { return __builtin_sqrt(a); }
+KALU7_ELEM_INLINE bool same_(double a, double b) { return a == b; }
+KALU7_ELEM_INLINE double absval(double a) { return __builtin_fabs(a); }
+KALU7_ELEM_INLINE double value_of(double a) { return a; }
+KALU7_ELEM_INLINE bool abs_below(double a, double b) { return __builtin_fabs(a) < b; }
 }  // namespace kalu7_elem
 
 #endif

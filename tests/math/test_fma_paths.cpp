@@ -372,6 +372,23 @@ TEST(ElementaryPaths, EvexPathsGiveThePortableBitsUnderAnotherEnvironment) {
 #else
   if (!kalu7_math::fp_env::evex_available()) GTEST_SKIP() << "this processor lacks AVX-512F";
   namespace e = kalu7_elem;
+  const std::vector<double> sa = sine_arguments();
+  compare_evex(
+      "sin", sa.size(), [&](std::size_t i) { return e::sin_evex(sa[i]); },
+      [&](std::size_t i) { return e::sin_portable(sa[i]); }, [&](std::size_t i) { return hex1(sa[i]); });
+  compare_evex(
+      "cos", sa.size(), [&](std::size_t i) { return e::cos_evex(sa[i]); },
+      [&](std::size_t i) { return e::cos_portable(sa[i]); }, [&](std::size_t i) { return hex1(sa[i]); });
+  // sincos: both results, against sin and cos of the portable path.
+  compare_evex(
+      "sincos", 2 * sa.size(),
+      [&](std::size_t i) {
+        double s = 0, c = 0;
+        const bool ok = e::sincos_evex(sa[i / 2], &s, &c);
+        return kalu7_elem::evex_result{i % 2 ? c : s, ok};
+      },
+      [&](std::size_t i) { return i % 2 ? e::cos_portable(sa[i / 2]) : e::sin_portable(sa[i / 2]); },
+      [&](std::size_t i) { return std::string(i % 2 ? "cos " : "sin ") + hex1(sa[i / 2]); });
   const std::vector<double> at = atan_arguments(), ac = acos_arguments();
   compare_evex(
       "atan", at.size(), [&](std::size_t i) { return e::atan_evex(at[i]); },

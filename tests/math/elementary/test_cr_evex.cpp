@@ -26,20 +26,21 @@
 namespace kalu7_cr {
 namespace {
 
+// One call: sin, cos, atan, atan2 or acos. For sin and cos, want2 is the
+// other one's result, so that sincos is checked on the case too.
 struct EvexCase {
   Fn fn;
   double a, b;  // y, x for atan2
   std::uint64_t want;
+  bool has2;
+  std::uint64_t want2;  // cos for a sin case, sin for a cos case
 };
 
 std::vector<EvexCase> evex_cases() {
   std::vector<EvexCase> v;
-  auto wanted = [](Fn f) { return f == Fn::atan || f == Fn::atan2 || f == Fn::acos; };
-  for (const BoundaryCase& c : boundary_cases()) {
-    if (wanted(c.fn)) v.push_back({c.fn, c.a, c.b, bits(c.expected)});
-  }
+  for (const BoundaryCase& c : boundary_cases()) v.push_back({c.fn, c.a, c.b, bits(c.expected), false, 0});
   for (const HardCase& c : hard_cases()) {
-    if (wanted(c.fn)) v.push_back({c.fn, double_from_bits(c.a), double_from_bits(c.b), c.expected});
+    v.push_back({c.fn, double_from_bits(c.a), double_from_bits(c.b), c.expected, false, 0});
   }
   const char* env = std::getenv("KALU7_CR_EXPECTED");
   const std::string path = env && *env ? env : KALU7_CR_EXPECTED_FILE;
@@ -47,12 +48,17 @@ std::vector<EvexCase> evex_cases() {
   std::string error;
   if (read_expected(path, sections, error)) {
     for (const Section& s : sections) {
-      const Fn f = s.group == Group::atan ? Fn::atan : s.group == Group::atan2 ? Fn::atan2 : Fn::acos;
-      if (s.group == Group::trig) continue;
       const int na = group_args(s.group);
       for (std::size_t i = 0; i < s.count(); ++i) {
         const std::uint64_t* w = &s.words[i * s.width()];
-        v.push_back({f, double_from_bits(w[0]), na == 2 ? double_from_bits(w[1]) : 0.0, w[na]});
+        const double a = double_from_bits(w[0]);
+        if (s.group == Group::trig) {
+          v.push_back({Fn::sin, a, 0.0, w[1], true, w[2]});
+          v.push_back({Fn::cos, a, 0.0, w[2], true, w[1]});
+          continue;
+        }
+        const Fn f = s.group == Group::atan ? Fn::atan : s.group == Group::atan2 ? Fn::atan2 : Fn::acos;
+        v.push_back({f, a, na == 2 ? double_from_bits(w[1]) : 0.0, w[na], false, 0});
       }
     }
   } else {
@@ -64,10 +70,11 @@ std::vector<EvexCase> evex_cases() {
 #if KALU7_ELEM_HAVE_EVEX_PATH
 kalu7_elem::evex_result call_evex(Fn f, double a, double b) {
   switch (f) {
+    case Fn::sin: return kalu7_elem::sin_evex(a);
+    case Fn::cos: return kalu7_elem::cos_evex(a);
     case Fn::atan: return kalu7_elem::atan_evex(a);
     case Fn::atan2: return kalu7_elem::atan2_evex(a, b);
     case Fn::acos: return kalu7_elem::acos_evex(a);
-    default: break;
   }
   return {0.0, false};
 }
@@ -95,11 +102,22 @@ TEST(CrEvexPaths, AnswerWithTheCorrectBitsInEveryEnvironmentOrDecline) {
     for (const EvexCase& c : cases) {
       kalu7_elem::evex_result r{};
       fp_word flags = 0;
+      double s = 0, co = 0;
+      bool both = false;
+      const bool trig = c.fn == Fn::sin || c.fn == Fn::cos;
       run_in(e, [&] {
         r = call_evex(c.fn, c.a, c.b);
+        if (trig) both = kalu7_elem::sincos_evex(c.a, &s, &co);
         flags = _mm_getcsr() & 0x3fu;
       });
       if (flags != 0) miss(e, c, "raised status flags " + std::to_string(flags));
+      if (both) {
+        const double mine = c.fn == Fn::sin ? s : co, other = c.fn == Fn::sin ? co : s;
+        if (flushing) miss(e, c, "sincos answered with flush-to-zero or denormals-are-zero set");
+        if (bits(mine) != c.want || (c.has2 && bits(other) != c.want2)) {
+          miss(e, c, "sincos " + hex_of(s) + ", " + hex_of(co));
+        }
+      }
       if (!r.ok) continue;
       if (flushing) {
         miss(e, c, "answered with flush-to-zero or denormals-are-zero set");
