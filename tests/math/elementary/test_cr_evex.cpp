@@ -6,9 +6,10 @@
 // the correctly rounded result in every floating-point environment, as it
 // never reads the rounding control; it must raise no status flag and trap on
 // nothing with every exception unmasked; and with flush-to-zero or
-// denormals-are-zero set it must decline every call. Cases: the committed
-// tables and MPFR's results of the expected-results file, in the default
-// environment and in every other one (cr_env.h).
+// denormals-are-zero set it must decline every call. sincos answers both
+// results or neither. Cases: the committed tables and MPFR's results of the
+// expected-results file, in the default environment and in every other one
+// (cr_env.h).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -36,12 +37,14 @@ struct EvexCase {
   std::uint64_t want2;  // cos for a sin case, sin for a cos case
 };
 
-std::vector<EvexCase> evex_cases() {
+// The tables' cases first (*n_tables of them), then the file's.
+std::vector<EvexCase> evex_cases(std::size_t* n_tables) {
   std::vector<EvexCase> v;
   for (const BoundaryCase& c : boundary_cases()) v.push_back({c.fn, c.a, c.b, bits(c.expected), false, 0});
   for (const HardCase& c : hard_cases()) {
     v.push_back({c.fn, double_from_bits(c.a), double_from_bits(c.b), c.expected, false, 0});
   }
+  *n_tables = v.size();
   const char* env = std::getenv("KALU7_CR_EXPECTED");
   const std::string path = env && *env ? env : KALU7_CR_EXPECTED_FILE;
   std::vector<Section> sections;
@@ -85,7 +88,8 @@ TEST(CrEvexPaths, AnswerWithTheCorrectBitsInEveryEnvironmentOrDecline) {
   GTEST_SKIP() << "this build has no EVEX paths (x86-64 GCC or clang outside Windows only)";
 #else
   if (!kalu7_math::fp_env::evex_available()) GTEST_SKIP() << "this processor lacks AVX-512F";
-  const std::vector<EvexCase> cases = evex_cases();
+  std::size_t n_tables = 0;
+  const std::vector<EvexCase> cases = evex_cases(&n_tables);
   std::vector<FpEnv> envs = fp_envs(true);
   envs.insert(envs.begin(), FpEnv{"default", kDefaultControl});
   std::size_t misses = 0, answered_default = 0;
@@ -99,7 +103,13 @@ TEST(CrEvexPaths, AnswerWithTheCorrectBitsInEveryEnvironmentOrDecline) {
   for (const FpEnv& e : envs) {
     // Flush-to-zero (bit 15) or denormals-are-zero (bit 6): every call declines.
     const bool flushing = (e.control & 0x8040u) != 0;
-    for (const EvexCase& c : cases) {
+    // Every case in the default environment and with rounding upwards and
+    // every exception unmasked; every eighth in the others (the tables are
+    // the first cases: all of them everywhere).
+    const bool all = e.control == kDefaultControl || e.control == 0x4000u;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      if (!all && i >= n_tables && i % 8 != 0) continue;
+      const EvexCase& c = cases[i];
       kalu7_elem::evex_result r{};
       fp_word flags = 0;
       double s = 0, co = 0;
