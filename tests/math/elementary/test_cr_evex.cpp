@@ -27,6 +27,7 @@
 namespace kalu7_cr {
 namespace {
 
+#if KALU7_ELEM_HAVE_EVEX_PATH
 // One call: sin, cos, atan, atan2 or acos. For sin and cos, want2 is the
 // other one's result, so that sincos is checked on the case too.
 struct EvexCase {
@@ -70,7 +71,6 @@ std::vector<EvexCase> evex_cases(std::size_t* n_tables) {
   return v;
 }
 
-#if KALU7_ELEM_HAVE_EVEX_PATH
 kalu7_elem::evex_result call_evex(Fn f, double a, double b) {
   switch (f) {
     case Fn::sin: return kalu7_elem::sin_evex(a);
