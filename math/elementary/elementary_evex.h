@@ -35,7 +35,7 @@
 #include "elementary_impl.h"
 #include "../fp_env.h"
 
-#if KALU7_FP_ENV_EVEX && defined(__x86_64__)
+#if KALU7_FP_ENV_EVEX
 #define KALU7_ELEM_HAVE_EVEX_PATH 1
 #define KALU7_ELEM_EVEX_TARGET __attribute__((target("avx512f")))
 #define KALU7_ELEM_EVEX_INLINE inline __attribute__((always_inline, target("avx512f")))
