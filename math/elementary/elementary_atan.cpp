@@ -952,12 +952,10 @@ KALU7_ELEM_EVEX_INLINE evex_result atan_evex_body(double x) {
   const u64 u = bits_of(x) & ~SIGN;
   double y;
   bool ok = false;
-  if (kalu7_math::fp_env::subnormals_kept()) {
-    if (u - TINY <= ONE - TINY) {  // 2^-27 <= |x| <= 1
-      ok = atan_core_fma<false>(evx(double_of(u)), evx(0.0), nullptr, evx(1.0), &y);
-    } else if (u - (ONE + 1) < BIG - (ONE + 1)) {  // 1 < |x| < 2^53
-      ok = atan_large_fma<evx>(double_of(u), &y);
-    }
+  if (u - TINY <= ONE - TINY) {  // 2^-27 <= |x| <= 1
+    ok = atan_core_fma<false>(evx(double_of(u)), evx(0.0), nullptr, evx(1.0), &y);
+  } else if (u - (ONE + 1) < BIG - (ONE + 1)) {  // 1 < |x| < 2^53
+    ok = atan_large_fma<evx>(double_of(u), &y);
   }
   if (!ok) return {0.0, false};
   return {double_of(bits_of(y) | (bits_of(x) & SIGN)), true};
@@ -969,7 +967,6 @@ KALU7_ELEM_EVEX_INLINE evex_result atan2_evex_body(double y, double x) {
   const u64 ex = ux >> 52, ey = uy >> 52;
   // The ranges of atan2_fma_body's fast path.
   if (ex - 64 > 1919 || ey - 64 > 1919 || (ex - ey) + 56 > 112) return {0.0, false};
-  if (!kalu7_math::fp_env::subnormals_kept()) return {0.0, false};
   // |y| > |x| on the bits (both finite and positive here), as no compare
   // instruction of the compiler's may run.
   const bool swap = uy > ux;
@@ -990,22 +987,20 @@ KALU7_ELEM_EVEX_INLINE evex_result acos_evex_body(double x) {
   const int neg = static_cast<int>(bits_of(x) >> 63);
   double y;
   bool ok = false;
-  if (kalu7_math::fp_env::subnormals_kept()) {
-    if (u - TINY <= HALF - TINY) {  // 2^-55 <= |x| <= 1/2
-      ok = asin_core_fma<false>(evx(double_of(u)), evx(0.0), ACOS_K[0][neg].k, evx(ACOS_INNER[neg]), &y);
-    } else if (u - (HALF + 1) < ONE - (HALF + 1)) {  // 1/2 < |x| < 1
-      const pair_of<evx> t = acos_half_root<evx>(double_of(u));
-      ok = asin_core_fma<true>(t.hi, t.lo, ACOS_K[1][neg].k, evx(ACOS_OUTER[neg][2]), &y);
-    }
+  if (u - TINY <= HALF - TINY) {  // 2^-55 <= |x| <= 1/2
+    ok = asin_core_fma<false>(evx(double_of(u)), evx(0.0), ACOS_K[0][neg].k, evx(ACOS_INNER[neg]), &y);
+  } else if (u - (HALF + 1) < ONE - (HALF + 1)) {  // 1/2 < |x| < 1
+    const pair_of<evx> t = acos_half_root<evx>(double_of(u));
+    ok = asin_core_fma<true>(t.hi, t.lo, ACOS_K[1][neg].k, evx(ACOS_OUTER[neg][2]), &y);
   }
   if (!ok) return {0.0, false};
   return {y, true};
 }
 
 // For the tests: the EVEX paths alone.
-KALU7_ELEM_EVEX_TARGET evex_result atan_evex(double x) { return atan_evex_body(x); }
-KALU7_ELEM_EVEX_TARGET evex_result atan2_evex(double y, double x) { return atan2_evex_body(y, x); }
-KALU7_ELEM_EVEX_TARGET evex_result acos_evex(double x) { return acos_evex_body(x); }
+KALU7_ELEM_EVEX_TARGET evex_result atan_evex(double x) { return answer_if_kept(atan_evex_body(x)); }
+KALU7_ELEM_EVEX_TARGET evex_result atan2_evex(double y, double x) { return answer_if_kept(atan2_evex_body(y, x)); }
+KALU7_ELEM_EVEX_TARGET evex_result acos_evex(double x) { return answer_if_kept(acos_evex_body(x)); }
 #endif
 
 double atan_portable(double x) { return atan_body<false>(x); }
@@ -1040,17 +1035,17 @@ double acos_unguarded(double x) { return acos_dispatch(x); }
 // processor and jumps.)
 namespace {
 KALU7_ELEM_EVEX_TARGET double atan_evex_or_guarded(double x) {
-  const evex_result r = atan_evex_body(x);
+  const evex_result r = answer_if_kept(atan_evex_body(x));
   if (__builtin_expect(r.ok, 1)) return r.y;
   return kalu7_math::in_default_env<&atan_dispatch>(x);
 }
 KALU7_ELEM_EVEX_TARGET double atan2_evex_or_guarded(double y, double x) {
-  const evex_result r = atan2_evex_body(y, x);
+  const evex_result r = answer_if_kept(atan2_evex_body(y, x));
   if (__builtin_expect(r.ok, 1)) return r.y;
   return kalu7_math::in_default_env<&atan2_dispatch>(y, x);
 }
 KALU7_ELEM_EVEX_TARGET double acos_evex_or_guarded(double x) {
-  const evex_result r = acos_evex_body(x);
+  const evex_result r = answer_if_kept(acos_evex_body(x));
   if (__builtin_expect(r.ok, 1)) return r.y;
   return kalu7_math::in_default_env<&acos_dispatch>(x);
 }

@@ -110,6 +110,15 @@ KALU7_ELEM_INLINE evx from_int<evx>(int i) {
 
 KALU7_ELEM_INLINE u64 bits_of(evx a) { return bits_of(a.d); }
 
+// The argument x as an evx in a vector register from the start. (Without the
+// empty asm, GCC may keep only the integer copy that the range checks read
+// and move it back when the arithmetic starts, a round trip on the way from
+// argument to result.)
+KALU7_ELEM_INLINE evx evx_arg(double x) {
+  __asm__("" : "+v"(x));
+  return evx(x);
+}
+
 // |a|: the sign bit cleared (an and, no exception).
 KALU7_ELEM_INLINE evx absval(evx a) { return evx(__builtin_fabs(a.d)); }
 
@@ -142,6 +151,15 @@ struct evex_result {
   double y;
   bool ok;
 };
+
+// r, or no answer where flush-to-zero or denormals-are-zero is set. The EVEX
+// paths compute first and probe after (their instructions raise nothing in
+// any environment, and an answer under FTZ or DAZ is thrown away), so that
+// the probe stays off the way from the argument to the result.
+KALU7_ELEM_EVEX_INLINE evex_result answer_if_kept(evex_result r) {
+  if (!r.ok || !kalu7_math::fp_env::subnormals_kept()) return {0.0, false};
+  return r;
+}
 
 // The EVEX fast paths of the correctly rounded functions (only where
 // fp_env::evex_available()): the default environment's result, or ok false.

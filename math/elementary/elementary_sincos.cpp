@@ -590,9 +590,8 @@ KALU7_ELEM_INLINE double fma_(double a, double b, double c) { return __builtin_f
 // well above |k P2| (below 2^-24.5); otherwise r is tiny and the recovered
 // error is off by at most 2^-53 |r1 - rh|. So r's error is small against any
 // |r| >= FMA_R0_MIN, and below kSinFmaReduceErr absolutely.
-template <typename T = double>
-KALU7_ELEM_INLINE fma_reduced<T> reduce_cw_fma(double xd) {
-  const T x = T(xd);
+template <typename T>
+KALU7_ELEM_INLINE fma_reduced<T> reduce_cw_fma(T x) {
   const T b = fma_(x, T(INV_PIO128), T(0x1.8p52));
   const T kd = b - T(0x1.8p52);
   const T r1 = fma_(-kd, T(CW_P1), x);
@@ -790,27 +789,26 @@ KALU7_ELEM_FMA_TARGET void sincos_fma(double x, double* s, double* c) {
 namespace {
 
 KALU7_ELEM_EVEX_INLINE evex_result sin_evex_body(double x) {
+  const evx ex = evx_arg(x);
   const u64 u = bits_of(x) & ~SIGN_BIT;
   double y;
-  if (!kalu7_math::fp_env::subnormals_kept()) return {0.0, false};
   if (u - SIN_SMALL_BITS < FMA_CW_LIMIT_BITS - SIN_SMALL_BITS) {
-    const fma_reduced<evx> r = reduce_cw_fma<evx>(x);
+    const fma_reduced<evx> r = reduce_cw_fma(ex);
     if (table_fma(r, polys_fma(r.rh), false, &y)) return {y, true};
   } else if (u < SIN_TINY_BITS) {
     return {x, true};
   } else if (u < SIN_SMALL_BITS) {
-    const evx ex = evx(x);
     if (sin_small_fma(ex, polys_fma(ex), &y)) return {y, true};
   }
   return {0.0, false};
 }
 
 KALU7_ELEM_EVEX_INLINE evex_result cos_evex_body(double x) {
+  const evx ex = evx_arg(x);
   const u64 u = bits_of(x) & ~SIGN_BIT;
   double y;
-  if (!kalu7_math::fp_env::subnormals_kept()) return {0.0, false};
   if (u - COS_TINY_BITS < FMA_CW_LIMIT_BITS - COS_TINY_BITS) {
-    const fma_reduced<evx> r = reduce_cw_fma<evx>(x);
+    const fma_reduced<evx> r = reduce_cw_fma(ex);
     if (table_fma(r, polys_fma(r.rh), true, &y)) return {y, true};
   } else if (u < COS_TINY_BITS) {
     return {1.0, true};
@@ -820,17 +818,17 @@ KALU7_ELEM_EVEX_INLINE evex_result cos_evex_body(double x) {
 
 // Both, from one reduction: ok only when both are answered.
 KALU7_ELEM_EVEX_INLINE bool sincos_evex_body(double x, double* s, double* c) {
+  const evx ex = evx_arg(x);
   const u64 u = bits_of(x) & ~SIGN_BIT;
-  if (!kalu7_math::fp_env::subnormals_kept()) return false;
   if (u - COS_TINY_BITS < FMA_CW_LIMIT_BITS - COS_TINY_BITS) {
-    const fma_reduced<evx> r = reduce_cw_fma<evx>(x);
+    const fma_reduced<evx> r = reduce_cw_fma(ex);
     const fma_polys<evx> p = polys_fma(r.rh);
     bool ok;
     if (u >= SIN_SMALL_BITS) {
       ok = table_fma(r, p, false, s);
     } else if (u >= SIN_TINY_BITS) {
       // k = 0 and r = x exactly here (rh = x, rl = 0)
-      ok = sin_small_fma(evx(x), p, s);
+      ok = sin_small_fma(ex, p, s);
     } else {
       *s = x;
       ok = true;
@@ -848,11 +846,11 @@ KALU7_ELEM_EVEX_INLINE bool sincos_evex_body(double x, double* s, double* c) {
 }  // namespace
 
 // For the tests: the EVEX paths alone.
-KALU7_ELEM_EVEX_TARGET evex_result sin_evex(double x) { return sin_evex_body(x); }
-KALU7_ELEM_EVEX_TARGET evex_result cos_evex(double x) { return cos_evex_body(x); }
+KALU7_ELEM_EVEX_TARGET evex_result sin_evex(double x) { return answer_if_kept(sin_evex_body(x)); }
+KALU7_ELEM_EVEX_TARGET evex_result cos_evex(double x) { return answer_if_kept(cos_evex_body(x)); }
 KALU7_ELEM_EVEX_TARGET bool sincos_evex(double x, double* s, double* c) {
   double sv, cv;
-  if (!sincos_evex_body(x, &sv, &cv)) return false;
+  if (!sincos_evex_body(x, &sv, &cv) || !kalu7_math::fp_env::subnormals_kept()) return false;
   *s = sv;
   *c = cv;
   return true;
@@ -888,18 +886,18 @@ void sincos_unguarded(double x, double* s, double* c) { sincos_dispatch(x, s, c)
 // processor and jumps.)
 namespace {
 KALU7_ELEM_EVEX_TARGET double sin_evex_or_guarded(double x) {
-  const evex_result r = sin_evex_body(x);
+  const evex_result r = answer_if_kept(sin_evex_body(x));
   if (__builtin_expect(r.ok, 1)) return r.y;
   return kalu7_math::in_default_env<&sin_dispatch>(x);
 }
 KALU7_ELEM_EVEX_TARGET double cos_evex_or_guarded(double x) {
-  const evex_result r = cos_evex_body(x);
+  const evex_result r = answer_if_kept(cos_evex_body(x));
   if (__builtin_expect(r.ok, 1)) return r.y;
   return kalu7_math::in_default_env<&cos_dispatch>(x);
 }
 KALU7_ELEM_EVEX_TARGET void sincos_evex_or_guarded(double x, double* s, double* c) {
   double sv, cv;
-  if (__builtin_expect(sincos_evex_body(x, &sv, &cv), 1)) {
+  if (__builtin_expect(sincos_evex_body(x, &sv, &cv), 1) && kalu7_math::fp_env::subnormals_kept()) {
     *s = sv;
     *c = cv;
     return;
