@@ -942,9 +942,9 @@ KALU7_ELEM_FMA_TARGET double acos_fma_body(double x) {
 // the same bits as the FMA paths in the default environment (and the same
 // proofs), whatever MXCSR says, without reading it. They take the arguments
 // the FMA fast paths take and decline the rest (special and extreme
-// arguments, a failed rounding test, and any call while flush-to-zero or
-// denormals-are-zero is set), which the public function then runs through
-// the ordinary path from the start: roughly one call in a thousand.
+// arguments, a failed rounding test, about one call in a thousand, and any
+// call while flush-to-zero or denormals-are-zero is set), which the public
+// function then runs through the ordinary path from the start.
 
 KALU7_ELEM_EVEX_INLINE evex_result atan_evex_body(double x) {
   constexpr u64 SIGN = u64{1} << 63, TINY = 0x3e40000000000000u /* 2^-27 */, ONE = 0x3ff0000000000000u,
