@@ -127,7 +127,7 @@ inline void leave(word caller) {
 }
 #endif
 
-#if KALU7_FP_ENV_MXCSR && defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32) && !defined(KALU7_MATH_NO_SIMD)
+#if KALU7_FP_ENV_MXCSR && defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32) && !defined(KALU7_MATH_NO_SIMD)
 // AVX-512's embedded rounding. An instruction that names its own rounding
 // ({rn-sae}: _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC) rounds to nearest
 // whatever MXCSR's rounding control says, and suppresses all exceptions: it
@@ -139,8 +139,9 @@ inline void leave(word caller) {
 // still act on those instructions; subnormals_kept() tells whether either is
 // set, with one such instruction.
 //
-// Only on x86-64, and not on Windows, where GCC does not align the 64-byte
-// spills of its stack frames, nor in a build without SIMD paths.
+// Not on Windows, where GCC does not align the 64-byte spills of its stack
+// frames, nor in a build without SIMD paths, nor on 32-bit x86 (the probe
+// below moves 64-bit integers to and from vector registers).
 #define KALU7_FP_ENV_EVEX 1
 #define KALU7_EVEX_RN (_MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC)
 

@@ -38,6 +38,7 @@
 
 #include <kalu7/math/elementary.h>
 
+#include "elementary_evex.h"
 #include "elementary_impl.h"
 #include "elementary_tables.h"
 #include "fp_check.h"
@@ -45,6 +46,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -121,15 +123,17 @@ static_assert(three_a3_as_rounded(), "ATAN_POLY: the last column is not RN(3 a_3
 // library's own calls, in whatever environment the caller runs them, where
 // a quotient rounded upwards can exceed 1 by an ulp and a NaN has any low
 // bits. The result is then wrong, never a read outside the table.
+// (T: double, or evx for the EVEX fast paths, elementary_evex.h.)
+template <typename T = double>
 struct nearest_64th {
   int i;
-  double h;
+  T h;
 };
 
-template <unsigned LAST>
-KALU7_ELEM_INLINE nearest_64th nearest_64th_of(double q) {
-  const double b = q + 0x1.8p46;
-  const double c = b - 0x1.8p46;
+template <unsigned LAST, typename T = double>
+KALU7_ELEM_INLINE nearest_64th<T> nearest_64th_of(T q) {
+  const T b = q + T(0x1.8p46);
+  const T c = b - T(0x1.8p46);
   const unsigned i = static_cast<unsigned>(bits_of(b) & 0x7f);
   return {static_cast<int>(i < LAST ? i : LAST), q - c};
 }
@@ -631,8 +635,8 @@ KALU7_ELEM_INLINE double fma_(double a, double b, double c) { return __builtin_f
 // inlined (a lambda would not be, without optimisation): __builtin_fma then
 // becomes the instruction of the FMA-enabled function it lands in, never a
 // call to the C library's fma.
-template <bool FUSED>
-KALU7_ELEM_INLINE double fused_or_not(double a, double b, double c) {
+template <bool FUSED, typename T>
+KALU7_ELEM_INLINE T fused_or_not(T a, T b, T c) {
   if constexpr (FUSED) {
     return fma_(a, b, c);
   } else {
@@ -655,16 +659,19 @@ KALU7_ELEM_INLINE double fused_or_not(double a, double b, double c) {
 // (two roundings), and m + ml = g h by Dekker's product on the row's stored
 // halves of a1 (sb, a power of two, scales both parts exactly): the portable
 // path of acos, whose own proofs model those roundings.
-template <bool LOW, bool FUSED = true>
-KALU7_ELEM_INLINE bool taylor_finish(const double* t, double h, double ql, double dp, double kh, double kl,
-                                     double sb, double err, double* out) {
-  const double h2 = h * h;
-  const double h4 = h2 * h2;
-  const double p01 = fused_or_not<FUSED>(t[5], h, t[4]), p23 = fused_or_not<FUSED>(t[7], h, t[6]);
-  const double p45 = fused_or_not<FUSED>(t[9], h, t[8]), p67 = fused_or_not<FUSED>(t[11], h, t[10]);
-  double m, ml;
+// T: double, or evx (elementary_evex.h) for the EVEX copies of the FMA
+// paths, the same operations in instructions of their own rounding.
+// UNIT: sb = 1, its products left out (exact: the same values; evx has no
+// compiler to fold them).
+template <bool LOW, bool FUSED = true, typename T = double, bool UNIT = false>
+KALU7_ELEM_INLINE bool taylor_finish(const double* t, T h, T ql, T dp, T kh, T kl, T sb, double err, double* out) {
+  const T h2 = h * h;
+  const T h4 = h2 * h2;
+  const T p01 = fused_or_not<FUSED>(T(t[5]), h, T(t[4])), p23 = fused_or_not<FUSED>(T(t[7]), h, T(t[6]));
+  const T p45 = fused_or_not<FUSED>(T(t[9]), h, T(t[8])), p67 = fused_or_not<FUSED>(T(t[11]), h, T(t[10]));
+  T m = T(0.0), ml = T(0.0);
   if constexpr (FUSED) {
-    const double g = sb * t[2];
+    const T g = UNIT ? T(t[2]) : sb * T(t[2]);
     m = g * h;
     ml = fma_(g, h, -m);
   } else {
@@ -672,13 +679,13 @@ KALU7_ELEM_INLINE bool taylor_finish(const double* t, double h, double ql, doubl
     m = sb * lin.hi;
     ml = sb * lin.lo;
   }
-  const double hi = kh + m;
-  const double e = (kh - hi) + m;
-  const double p = fused_or_not<FUSED>(h4, fused_or_not<FUSED>(h2, p67, p45), fused_or_not<FUSED>(h2, p23, p01));
-  double corr = fused_or_not<FUSED>(h2, p, t[3] * h);
+  const T hi = kh + m;
+  const T e = (kh - hi) + m;
+  const T p = fused_or_not<FUSED>(h4, fused_or_not<FUSED>(h2, p67, p45), fused_or_not<FUSED>(h2, p23, p01));
+  T corr = fused_or_not<FUSED>(h2, p, T(t[3]) * h);
   if constexpr (LOW) corr = fused_or_not<FUSED>(dp, ql, corr);
-  const double lo = fused_or_not<FUSED>(sb, corr, (e + ml) + kl);
-  return round_test(hi, lo, err * hi, out);
+  const T lo = UNIT ? corr + ((e + ml) + kl) : fused_or_not<FUSED>(sb, corr, (e + ml) + kl);
+  return round_test(hi, lo, T(err) * hi, out);
 }
 
 // K = B + sb f(c) for every row of a table, as the pair kh = RN(bh + sb f_hi)
@@ -708,28 +715,29 @@ constexpr angle_rows<N> angle_rows_of(const double (&t)[N][C], dd b, double sb) 
 // in ks by row): the Taylor expansion of ATAN_POLY's row about the nearest
 // 64th, as atan_fast. With LOW = false, ql = 0 and B = 0, sb = 1 (the
 // one-argument arc tangent; ks unused).
-template <bool LOW>
-KALU7_ELEM_INLINE bool atan_core_fma(double qh, double ql, const dd* ks, double sb, double* out) {
-  const nearest_64th n = nearest_64th_of<ATAN_LAST>(qh);
+template <bool LOW, typename T = double>
+KALU7_ELEM_INLINE bool atan_core_fma(T qh, T ql, const dd* ks, T sb, double* out) {
+  const nearest_64th<T> n = nearest_64th_of<ATAN_LAST>(qh);
   const double* t = ATAN_POLY[n.i];
-  const double h = n.h;
+  const T h = n.h;
   if constexpr (LOW) {
-    const double dp = fma_(fma_(t[15], h, 2.0 * t[4]), h, t[2]);  // a1 + 2 a2 h + 3 a3 h^2
-    return taylor_finish<true>(t, h, ql, dp, ks[n.i].hi, ks[n.i].lo, sb, kAtanFmaErr, out);
+    const T dp = fma_(fma_(T(t[15]), h, T(2.0) * T(t[4])), h, T(t[2]));  // a1 + 2 a2 h + 3 a3 h^2
+    return taylor_finish<true, true, T>(t, h, ql, dp, T(ks[n.i].hi), T(ks[n.i].lo), sb, kAtanFmaErr, out);
   } else {
-    return taylor_finish<false>(t, h, 0.0, 0.0, t[0], t[1], 1.0, kAtanFmaErr, out);
+    return taylor_finish<false, true, T, true>(t, h, T(0.0), T(0.0), T(t[0]), T(t[1]), T(1.0), kAtanFmaErr, out);
   }
 }
 
 // The same with ASIN_POLY (q in [0, 1/2]; sb = +-1 or +-2; its 3 a3 is not
 // stored).
-template <bool LOW>
-KALU7_ELEM_INLINE bool asin_core_fma(double qh, double ql, const dd* ks, double sb, double* out) {
-  const nearest_64th n = nearest_64th_of<ASIN_LAST>(qh);
+template <bool LOW, typename T = double>
+KALU7_ELEM_INLINE bool asin_core_fma(T qh, T ql, const dd* ks, T sb, double* out) {
+  const nearest_64th<T> n = nearest_64th_of<ASIN_LAST>(qh);
   const double* t = ASIN_POLY[n.i];
-  const double h = n.h;
-  const double dp = LOW ? fma_(fma_(3.0 * t[5], h, 2.0 * t[4]), h, t[2]) : 0.0;
-  return taylor_finish<LOW>(t, h, ql, dp, ks[n.i].hi, ks[n.i].lo, sb, kAsinFmaErr, out);
+  const T h = n.h;
+  T dp = T(0.0);
+  if constexpr (LOW) dp = fma_(fma_(T(3.0) * T(t[5]), h, T(2.0) * T(t[4])), h, T(t[2]));
+  return taylor_finish<LOW, true, T>(t, h, ql, dp, T(ks[n.i].hi), T(ks[n.i].lo), sb, kAsinFmaErr, out);
 }
 
 // The same without FMA (acos's portable path): taylor_finish<LOW, false>'s
@@ -777,24 +785,26 @@ KALU7_ELEM_INLINE bool asin_core_nofma(double qh, double qls, const dd* ks, doub
 // independent; tl is needed last). Then
 //   y = K - th - (tl + th z (A3 + z (A5 + z (A7 + z A9)))),  z = th^2,
 // K = pi/2 - atan c from the table, K - th by Fast2Sum (K >= pi/4 > |th|).
-KALU7_ELEM_INLINE bool atan_large_fma(double ax, double* out) {
+template <typename T = double>
+KALU7_ELEM_INLINE bool atan_large_fma(double x, double* out) {
   constexpr u64 ONE = 0x3ff0000000000000u, SLOTS = 7 * 256;
-  const u64 slot = (bits_of(ax) - ONE) >> 44;
+  const u64 slot = (bits_of(x) - ONE) >> 44;
   const int i = ATAN_RECIP_I64[slot < SLOTS ? slot : SLOTS];
-  const double c = i * (1.0 / 64.0);
-  const double num = fma_(-c, ax, 1.0);
-  const double dh = ax + c;
-  const double dl = (ax - dh) + c;
-  const double th = num / dh;
-  const double rem = fma_(-th, dh, num);
-  const double tl = fma_(-th, dl, rem) / dh;
-  const double z = th * th;
-  const double pz = z * fma_(z, fma_(z, fma_(z, A9, A7), A5), A3);
+  const T ax = T(x);
+  const T c = from_int<T>(i) * T(1.0 / 64.0);
+  const T num = fma_(-c, ax, T(1.0));
+  const T dh = ax + c;
+  const T dl = (ax - dh) + c;
+  const T th = num / dh;
+  const T rem = fma_(-th, dh, num);
+  const T tl = fma_(-th, dl, rem) / dh;
+  const T z = th * th;
+  const T pz = z * fma_(z, fma_(z, fma_(z, T(A9), T(A7)), T(A5)), T(A3));
   const dd k = PIO2_MINUS_ATAN_I64[i];
-  const double hi = k.hi - th;
-  const double e = (k.hi - hi) - th;
-  const double lo = e + (k.lo - fma_(th, pz, tl));
-  return round_test(hi, lo, kAtanLargeFmaErr * hi, out);
+  const T hi = T(k.hi) - th;
+  const T e = (T(k.hi) - hi) - th;
+  const T lo = e + (T(k.lo) - fma_(th, pz, tl));
+  return round_test(hi, lo, T(kAtanLargeFmaErr) * hi, out);
 }
 
 KALU7_ELEM_FMA_TARGET double atan_fma_body(double x) {
@@ -827,6 +837,19 @@ constexpr angle_rows<ATAN_LAST + 1> ATAN2_K[2][2] = {
     {angle_rows_of(ATAN_POLY, {0.0, 0.0}, 1.0), angle_rows_of(ATAN_POLY, PI, -1.0)},
     {angle_rows_of(ATAN_POLY, PIO2, -1.0), angle_rows_of(ATAN_POLY, PIO2, 1.0)}};
 
+// q = n/d in [2^-57, 1]: qh = RN(n/d), the remainder n - qh d exact (FMA),
+// ql = RN(remainder / d), within 2^-53 of itself (so qh + ql within 2^-105
+// |q|).
+template <typename T>
+struct pair_of {
+  T hi, lo;
+};
+template <typename T>
+KALU7_ELEM_INLINE pair_of<T> atan2_quotient(double n, double d) {
+  const T qh = T(n) / T(d);
+  return {qh, fma_(-qh, T(d), T(n)) / T(d)};
+}
+
 __attribute__((noinline)) KALU7_ELEM_FMA_TARGET double atan2_fma_rest(double y, double x) {
   return atan2_body<true>(y, x);
 }
@@ -844,13 +867,10 @@ KALU7_ELEM_FMA_TARGET double atan2_fma_body(double y, double x) {
   const double n = swap ? ax : ay, d = swap ? ay : ax;
   const u64 xneg = bits_of(x) >> 63;
   const double* b = ATAN2_ANGLE[swap][xneg];
-  // q = n/d in [2^-57, 1]: qh = RN(n/d), the remainder n - qh d exact (FMA),
-  // ql = RN(remainder / d), within 2^-53 of itself (so qh + ql within
-  // 2^-105 |q|).
-  const double qh = n / d;
-  const double ql = fma_(-qh, d, n) / d;
+  const pair_of<double> q = atan2_quotient<double>(n, d);
+  const double qh = q.hi;
   double res;
-  if (!atan_core_fma<true>(qh, ql, ATAN2_K[swap][xneg].k, b[2], &res)) {
+  if (!atan_core_fma<true>(qh, q.lo, ATAN2_K[swap][xneg].k, b[2], &res)) {
     // The second phase wants n and d scaled: d in [1, 2).
     const double s = pow2(-static_cast<int>(swap ? ey : ex) + 1023);
     res = angle_slow({n * s, 0.0, d * s, 0.0, b[0], b[1], swap ? &PIO2_MP : (b[2] < 0 ? &PI_MP : nullptr), b[2]},
@@ -933,6 +953,19 @@ double acos_nofma_body(double x) {
   return acos_slow(x);
 }
 
+// t = sqrt(w), w = (1 - |x|)/2 exact (Sterbenz, then a halving), for
+// 1/2 < |x| < 1: th = RN(sqrt w), the remainder w - th^2 exact (FMA),
+// tl = remainder / (2 th).
+template <typename T>
+KALU7_ELEM_INLINE pair_of<T> acos_half_root(double ax) {
+  const T w = (T(1.0) - T(ax)) * T(0.5);
+  if constexpr (std::is_same_v<T, double>) {
+    if (!(w >= 0.0)) __builtin_unreachable();  // no errno branch for the square root
+  }
+  const T th = sqrt_(w);
+  return {th, fma_(-th, th, w) / (T(2.0) * th)};
+}
+
 KALU7_ELEM_FMA_TARGET double acos_fma_body(double x) {
   constexpr u64 SIGN = u64{1} << 63, TINY = 0x3c80000000000000u /* 2^-55 */, HALF = 0x3fe0000000000000u,
                 ONE = 0x3ff0000000000000u;
@@ -943,13 +976,8 @@ KALU7_ELEM_FMA_TARGET double acos_fma_body(double x) {
   if (u - TINY <= HALF - TINY) {  // 2^-55 <= |x| <= 1/2: pi/2 -+ asin|x|
     if (asin_core_fma<false>(ax, 0.0, ACOS_K[0][neg].k, ACOS_INNER[neg], &y)) return y;
   } else if (u - (HALF + 1) < ONE - (HALF + 1)) {  // 1/2 < |x| < 1: B +- 2 asin t
-    // t = sqrt(w), w = (1 - |x|)/2 exact (Sterbenz, then a halving);
-    // th = RN(sqrt w), the remainder w - th^2 exact (FMA), tl = remainder / (2 th).
-    const double w = (1.0 - ax) * 0.5;
-    if (!(w >= 0.0)) __builtin_unreachable();  // no errno branch for the square root
-    const double th = std::sqrt(w);
-    const double tl = fma_(-th, th, w) / (2.0 * th);
-    if (asin_core_fma<true>(th, tl, ACOS_K[1][neg].k, ACOS_OUTER[neg][2], &y)) return y;
+    const pair_of<double> t = acos_half_root<double>(ax);
+    if (asin_core_fma<true>(t.hi, t.lo, ACOS_K[1][neg].k, ACOS_OUTER[neg][2], &y)) return y;
   } else {
     return acos_ends(x);
   }
@@ -957,6 +985,75 @@ KALU7_ELEM_FMA_TARGET double acos_fma_body(double x) {
 }
 
 }  // namespace
+
+#if KALU7_ELEM_HAVE_EVEX_PATH
+// ---------------------------------------------------------------------------
+// The FMA fast paths once more, every floating-point operation an AVX-512
+// instruction that rounds to nearest by itself and raises nothing (evx,
+// elementary_evex.h): the same templates, operations and constants, hence
+// the same bits as the FMA paths in the default environment (and the same
+// proofs), whatever MXCSR says, without reading it. They take the arguments
+// the FMA fast paths take and decline the rest (special and extreme
+// arguments, a failed rounding test, about one call in a thousand, and any
+// call while flush-to-zero or denormals-are-zero is set), which the public
+// function then runs through the ordinary path from the start.
+
+KALU7_ELEM_EVEX_INLINE evex_result atan_evex_body(double x) {
+  constexpr u64 SIGN = u64{1} << 63, TINY = 0x3e40000000000000u /* 2^-27 */, ONE = 0x3ff0000000000000u,
+                BIG = 0x4340000000000000u /* 2^53 */;
+  const u64 u = bits_of(x) & ~SIGN;
+  double y;
+  bool ok = false;
+  if (u - TINY <= ONE - TINY) {  // 2^-27 <= |x| <= 1
+    ok = atan_core_fma<false>(evx(double_of(u)), evx(0.0), nullptr, evx(1.0), &y);
+  } else if (u - (ONE + 1) < BIG - (ONE + 1)) {  // 1 < |x| < 2^53
+    ok = atan_large_fma<evx>(double_of(u), &y);
+  }
+  if (!ok) return {0.0, false};
+  return {double_of(bits_of(y) | (bits_of(x) & SIGN)), true};
+}
+
+KALU7_ELEM_EVEX_INLINE evex_result atan2_evex_body(double y, double x) {
+  constexpr u64 SIGN = u64{1} << 63;
+  const u64 ux = bits_of(x) & ~SIGN, uy = bits_of(y) & ~SIGN;
+  const u64 ex = ux >> 52, ey = uy >> 52;
+  // The ranges of atan2_fma_body's fast path.
+  if (ex - 64 > 1919 || ey - 64 > 1919 || (ex - ey) + 56 > 112) return {0.0, false};
+  // |y| > |x| on the bits (both finite and positive here), as no compare
+  // instruction of the compiler's may run.
+  const bool swap = uy > ux;
+  const double n = double_of(swap ? ux : uy), d = double_of(swap ? uy : ux);
+  const u64 xneg = bits_of(x) >> 63;
+  const pair_of<evx> q = atan2_quotient<evx>(n, d);
+  double res;
+  if (!atan_core_fma<true>(q.hi, q.lo, ATAN2_K[swap][xneg].k, evx(ATAN2_ANGLE[swap][xneg][2]), &res)) {
+    return {0.0, false};
+  }
+  return {double_of(bits_of(res) | (bits_of(y) & SIGN)), true};
+}
+
+KALU7_ELEM_EVEX_INLINE evex_result acos_evex_body(double x) {
+  constexpr u64 SIGN = u64{1} << 63, TINY = 0x3c80000000000000u /* 2^-55 */, HALF = 0x3fe0000000000000u,
+                ONE = 0x3ff0000000000000u;
+  const u64 u = bits_of(x) & ~SIGN;
+  const int neg = static_cast<int>(bits_of(x) >> 63);
+  double y;
+  bool ok = false;
+  if (u - TINY <= HALF - TINY) {  // 2^-55 <= |x| <= 1/2
+    ok = asin_core_fma<false>(evx(double_of(u)), evx(0.0), ACOS_K[0][neg].k, evx(ACOS_INNER[neg]), &y);
+  } else if (u - (HALF + 1) < ONE - (HALF + 1)) {  // 1/2 < |x| < 1
+    const pair_of<evx> t = acos_half_root<evx>(double_of(u));
+    ok = asin_core_fma<true>(t.hi, t.lo, ACOS_K[1][neg].k, evx(ACOS_OUTER[neg][2]), &y);
+  }
+  if (!ok) return {0.0, false};
+  return {y, true};
+}
+
+// For the tests: the EVEX paths alone.
+KALU7_ELEM_EVEX_TARGET evex_result atan_evex(double x) { return answer_if_kept(atan_evex_body(x)); }
+KALU7_ELEM_EVEX_TARGET evex_result atan2_evex(double y, double x) { return answer_if_kept(atan2_evex_body(y, x)); }
+KALU7_ELEM_EVEX_TARGET evex_result acos_evex(double x) { return answer_if_kept(acos_evex_body(x)); }
+#endif
 
 double atan_portable(double x) { return atan_body<false>(x); }
 double atan2_portable(double y, double x) { return atan2_body<false>(y, x); }
@@ -983,6 +1080,30 @@ double atan_unguarded(double x) { return atan_dispatch(x); }
 double atan2_unguarded(double y, double x) { return atan2_dispatch(y, x); }
 double acos_unguarded(double x) { return acos_dispatch(x); }
 
+#if KALU7_ELEM_HAVE_EVEX_PATH && !defined(KALU7_ELEM_PATHS_ONLY)
+// The public functions where the processor has AVX-512F: the EVEX path, and
+// where it declines, the ordinary one from the start, in the default
+// environment. (One function each, so that the public one only tests the
+// processor and jumps.)
+namespace {
+KALU7_ELEM_EVEX_TARGET double atan_evex_or_guarded(double x) {
+  const evex_result r = answer_if_kept(atan_evex_body(x));
+  if (__builtin_expect(r.ok, 1)) return r.y;
+  return kalu7_math::in_default_env<&atan_dispatch>(x);
+}
+KALU7_ELEM_EVEX_TARGET double atan2_evex_or_guarded(double y, double x) {
+  const evex_result r = answer_if_kept(atan2_evex_body(y, x));
+  if (__builtin_expect(r.ok, 1)) return r.y;
+  return kalu7_math::in_default_env<&atan2_dispatch>(y, x);
+}
+KALU7_ELEM_EVEX_TARGET double acos_evex_or_guarded(double x) {
+  const evex_result r = answer_if_kept(acos_evex_body(x));
+  if (__builtin_expect(r.ok, 1)) return r.y;
+  return kalu7_math::in_default_env<&acos_dispatch>(x);
+}
+}  // namespace
+#endif
+
 }  // namespace kalu7_elem
 
 // The public functions: the same in the default floating-point environment,
@@ -991,9 +1112,27 @@ double acos_unguarded(double x) { return acos_dispatch(x); }
 #if !defined(KALU7_ELEM_PATHS_ONLY)
 extern "C" {
 
-double kalu7_cr_atan(double x) { return kalu7_math::in_default_env<&kalu7_elem::atan_dispatch>(x); }
-double kalu7_cr_atan2(double y, double x) { return kalu7_math::in_default_env<&kalu7_elem::atan2_dispatch>(y, x); }
-double kalu7_cr_acos(double x) { return kalu7_math::in_default_env<&kalu7_elem::acos_dispatch>(x); }
+// Where the processor has AVX-512F, the EVEX fast paths first: they need no
+// look at the caller's environment, and decline only the calls they cannot
+// answer for every environment.
+double kalu7_cr_atan(double x) {
+#if KALU7_ELEM_HAVE_EVEX_PATH
+  if (kalu7_math::fp_env::evex_available()) return kalu7_elem::atan_evex_or_guarded(x);
+#endif
+  return kalu7_math::in_default_env<&kalu7_elem::atan_dispatch>(x);
+}
+double kalu7_cr_atan2(double y, double x) {
+#if KALU7_ELEM_HAVE_EVEX_PATH
+  if (kalu7_math::fp_env::evex_available()) return kalu7_elem::atan2_evex_or_guarded(y, x);
+#endif
+  return kalu7_math::in_default_env<&kalu7_elem::atan2_dispatch>(y, x);
+}
+double kalu7_cr_acos(double x) {
+#if KALU7_ELEM_HAVE_EVEX_PATH
+  if (kalu7_math::fp_env::evex_available()) return kalu7_elem::acos_evex_or_guarded(x);
+#endif
+  return kalu7_math::in_default_env<&kalu7_elem::acos_dispatch>(x);
+}
 
 }  // extern "C"
 #endif

@@ -38,6 +38,7 @@
 
 #include <kalu7/math/elementary.h>
 
+#include "elementary_evex.h"
 #include "elementary_impl.h"
 #include "elementary_tables.h"
 #include "fp_check.h"
@@ -570,10 +571,15 @@ constexpr u64 FMA_CW_LIMIT_BITS = __builtin_bit_cast(u64, FMA_CW_LIMIT);
 constexpr double SIN_SMALL = 0x1p-7;
 constexpr u64 SIN_SMALL_BITS = __builtin_bit_cast(u64, SIN_SMALL);
 
+// T: double, or evx (elementary_evex.h) for the EVEX copy of this path, the
+// same operations in instructions of their own rounding.
+template <typename T = double>
 struct fma_reduced {
-  double rh, rl;  // r ~ rh + rl, within kSinFmaReduceErr
-  unsigned k;     // k mod 256
+  T rh, rl;    // r ~ rh + rl, within kSinFmaReduceErr
+  unsigned k;  // k mod 256
 };
+
+KALU7_ELEM_INLINE double fma_(double a, double b, double c) { return __builtin_fma(a, b, c); }
 
 // x = k pi/128 + r, |x| < FMA_CW_LIMIT (so |k| < 2^35.4). k = round(x 128/pi)
 // from the low bits of the fused rounding sum, then r by three fused steps:
@@ -584,31 +590,28 @@ struct fma_reduced {
 // well above |k P2| (below 2^-24.5); otherwise r is tiny and the recovered
 // error is off by at most 2^-53 |r1 - rh|. So r's error is small against any
 // |r| >= FMA_R0_MIN, and below kSinFmaReduceErr absolutely.
-KALU7_ELEM_INLINE fma_reduced reduce_cw_fma(double x) {
-  const double b = __builtin_fma(x, INV_PIO128, 0x1.8p52);
-  const double kd = b - 0x1.8p52;
-  const double r1 = __builtin_fma(-kd, CW_P1, x);
-  const double rh = __builtin_fma(-kd, CW_P2, r1);
-  const double rl = __builtin_fma(-kd, CW_P3, __builtin_fma(-kd, CW_P2, r1 - rh));
-  fma_reduced out;
-  out.rh = rh;
-  out.rl = rl;
-  out.k = static_cast<unsigned>(bits_of(b)) & 0xff;  // k mod 256, as two's complement
-  return out;
+template <typename T>
+KALU7_ELEM_INLINE fma_reduced<T> reduce_cw_fma(T x) {
+  const T b = fma_(x, T(INV_PIO128), T(0x1.8p52));
+  const T kd = b - T(0x1.8p52);
+  const T r1 = fma_(-kd, T(CW_P1), x);
+  const T rh = fma_(-kd, T(CW_P2), r1);
+  const T rl = fma_(-kd, T(CW_P3), fma_(-kd, T(CW_P2), r1 - rh));
+  // k mod 256, as two's complement
+  return {rh, rl, static_cast<unsigned>(bits_of(b)) & 0xff};
 }
 
 // The polynomial parts, shared by the sine and cosine of one r.
+template <typename T = double>
 struct fma_polys {
-  double z;       // rh^2, rounded
-  double ps, pc;  // sin r ~ r + r z ps, cos r ~ 1 + z pc
+  T z;       // rh^2, rounded
+  T ps, pc;  // sin r ~ r + r z ps, cos r ~ 1 + z pc
 };
 
-KALU7_ELEM_INLINE fma_polys polys_fma(double rh) {
-  fma_polys p;
-  p.z = rh * rh;
-  p.ps = __builtin_fma(p.z, __builtin_fma(p.z, FS7, FS5), FS3);
-  p.pc = __builtin_fma(p.z, __builtin_fma(p.z, FC6, FC4), FC2);
-  return p;
+template <typename T>
+KALU7_ELEM_INLINE fma_polys<T> polys_fma(T rh) {
+  const T z = rh * rh;
+  return {z, fma_(z, fma_(z, T(FS7), T(FS5)), T(FS3)), fma_(z, fma_(z, T(FC6), T(FC4)), T(FC2))};
 }
 
 // y = A cos r + B sin r for the table row {ah, al, bh, bl} and r = rh + rl:
@@ -623,34 +626,35 @@ KALU7_ELEM_INLINE fma_polys polys_fma(double rh) {
 // The rounding test bounds the error by err |ah| (by err |h| for a row with
 // A = 0): most of the error comes with A, the terms in B being smaller by
 // about |r|, and |ah| needs no wait for h.
-template <bool ROW0>
-KALU7_ELEM_INLINE bool eval_fma(const double* row, double rh, double rl, const fma_polys& p, double* out) {
-  const double ah = row[0], al = row[1], bh = row[2], bl = row[3];
-  const double h = __builtin_fma(bh, rh, ah);
-  const double d = ah - h;
-  const double e = __builtin_fma(bh, rh, d);
-  const double w = __builtin_fma(-ah, rh, bh);
-  double u = __builtin_fma(w, rl, al);
-  u = __builtin_fma(bl, rh, u);
-  const double t = __builtin_fma(-d, p.ps, ah * p.pc);
-  u = __builtin_fma(p.z, t, u);
+template <bool ROW0, typename T>
+KALU7_ELEM_INLINE bool eval_fma(const double* row, T rh, T rl, const fma_polys<T>& p, double* out) {
+  const T ah = T(row[0]), al = T(row[1]), bh = T(row[2]), bl = T(row[3]);
+  const T h = fma_(bh, rh, ah);
+  const T d = ah - h;
+  const T e = fma_(bh, rh, d);
+  const T w = fma_(-ah, rh, bh);
+  T u = fma_(w, rl, al);
+  u = fma_(bl, rh, u);
+  const T t = fma_(-d, p.ps, ah * p.pc);
+  u = fma_(p.z, t, u);
   // The rounding test of round_test (elementary_impl.h) on h + (e + u), with
   // e +- err formed while u is still being computed.
-  const double err = ROW0 ? kSinFmaRow0Err * __builtin_fabs(h) : kSinFmaErr * __builtin_fabs(ah);
-  const double up = h + (u + (e + err));
-  const double down = h + (u + (e - err));
-  if (up != down) return false;
-  *out = up;
+  const T err = ROW0 ? T(kSinFmaRow0Err) * absval(h) : T(kSinFmaErr) * absval(ah);
+  const T up = h + (u + (e + err));
+  const T down = h + (u + (e - err));
+  if (!same_(up, down)) return false;
+  *out = value_of(up);
   return true;
 }
 
 // sin x (want_cos = false) or cos x from row k (k + 64) of the table. The
 // rows with A = 0 are those of k = 0 and 128 (their A is +-0 exactly).
-KALU7_ELEM_INLINE bool table_fma(const fma_reduced& r, const fma_polys& p, bool want_cos, double* out) {
+template <typename T>
+KALU7_ELEM_INLINE bool table_fma(const fma_reduced<T>& r, const fma_polys<T>& p, bool want_cos, double* out) {
   const unsigned i = (r.k + (want_cos ? 64 : 0)) & 0xff;
   const double* row = SINCOS_K256[i];
   if (__builtin_expect((i & 127) == 0, 0)) {
-    if (__builtin_fabs(r.rh) < FMA_R0_MIN) return false;
+    if (abs_below(r.rh, FMA_R0_MIN)) return false;
     return eval_fma<true>(row, r.rh, r.rl, p, out);
   }
   return eval_fma<false>(row, r.rh, r.rl, p, out);
@@ -684,10 +688,7 @@ KALU7_ELEM_FMA_TARGET __attribute__((noinline)) double sincos_phase2_fma(double 
 // same evaluation.
 KALU7_ELEM_FMA_TARGET __attribute__((noinline)) double sincos_huge_fma(double x, bool want_cos) {
   const fast_reduced h = reduce_huge<true>(x);
-  fma_reduced r;
-  r.rh = h.rh;
-  r.rl = h.rl;
-  r.k = h.k;
+  const fma_reduced<double> r = {h.rh, h.rl, h.k};
   double y;
   if (table_fma(r, polys_fma(r.rh), want_cos, &y)) return y;
   return sincos_phase2_fma(x, want_cos);
@@ -696,11 +697,8 @@ KALU7_ELEM_FMA_TARGET __attribute__((noinline)) double sincos_huge_fma(double x,
 // Both for FMA_CW_LIMIT <= |x| < infinity: one reduction.
 KALU7_ELEM_FMA_TARGET __attribute__((noinline)) void sincos_huge_fma2(double x, double* s, double* c) {
   const fast_reduced h = reduce_huge<true>(x);
-  fma_reduced r;
-  r.rh = h.rh;
-  r.rl = h.rl;
-  r.k = h.k;
-  const fma_polys p = polys_fma(r.rh);
+  const fma_reduced<double> r = {h.rh, h.rl, h.k};
+  const fma_polys<double> p = polys_fma(r.rh);
   double y;
   *s = table_fma(r, p, false, &y) ? y : sincos_phase2_fma(x, false);
   *c = table_fma(r, p, true, &y) ? y : sincos_phase2_fma(x, true);
@@ -708,8 +706,9 @@ KALU7_ELEM_FMA_TARGET __attribute__((noinline)) void sincos_huge_fma2(double x, 
 
 // sin x without table, 2^-26 <= |x| < SIN_SMALL: x + x z ps(z), the error
 // relative to |x|.
-KALU7_ELEM_INLINE bool sin_small_fma(double x, const fma_polys& p, double* out) {
-  return round_test(x, (x * p.z) * p.ps, kSinFmaSmallErr * __builtin_fabs(x), out);
+template <typename T>
+KALU7_ELEM_INLINE bool sin_small_fma(T x, const fma_polys<T>& p, double* out) {
+  return round_test(x, (x * p.z) * p.ps, T(kSinFmaSmallErr) * absval(x), out);
 }
 
 }  // namespace
@@ -722,14 +721,14 @@ KALU7_ELEM_FMA_TARGET double sin_fma(double x) {
   const u64 u = bits_of(x) & ~SIGN_BIT;
   double y;
   if (u - SIN_SMALL_BITS < FMA_CW_LIMIT_BITS - SIN_SMALL_BITS) {
-    const fma_reduced r = reduce_cw_fma(x);
+    const fma_reduced<double> r = reduce_cw_fma(x);
     if (table_fma(r, polys_fma(r.rh), false, &y)) return y;
     return sincos_phase2_fma(x, false);
   }
   if (u >= INF_BITS) return nan_result(x);
   if (u >= FMA_CW_LIMIT_BITS) return sincos_huge_fma(x, false);
   if (u < SIN_TINY_BITS) return x;
-  const fma_polys p = polys_fma(x);
+  const fma_polys<double> p = polys_fma(x);
   if (sin_small_fma(x, p, &y)) return y;
   return sincos_phase2_fma(x, false);
 }
@@ -738,7 +737,7 @@ KALU7_ELEM_FMA_TARGET double cos_fma(double x) {
   const u64 u = bits_of(x) & ~SIGN_BIT;
   double y;
   if (u - COS_TINY_BITS < FMA_CW_LIMIT_BITS - COS_TINY_BITS) {
-    const fma_reduced r = reduce_cw_fma(x);
+    const fma_reduced<double> r = reduce_cw_fma(x);
     if (table_fma(r, polys_fma(r.rh), true, &y)) return y;
     return sincos_phase2_fma(x, true);
   }
@@ -751,8 +750,8 @@ KALU7_ELEM_FMA_TARGET double cos_fma(double x) {
 KALU7_ELEM_FMA_TARGET void sincos_fma(double x, double* s, double* c) {
   const u64 u = bits_of(x) & ~SIGN_BIT;
   if (u - COS_TINY_BITS < FMA_CW_LIMIT_BITS - COS_TINY_BITS) {
-    const fma_reduced r = reduce_cw_fma(x);
-    const fma_polys p = polys_fma(r.rh);
+    const fma_reduced<double> r = reduce_cw_fma(x);
+    const fma_polys<double> p = polys_fma(r.rh);
     double y;
     if (u >= SIN_SMALL_BITS) {
       *s = table_fma(r, p, false, &y) ? y : sincos_phase2_fma(x, false);
@@ -776,6 +775,88 @@ KALU7_ELEM_FMA_TARGET void sincos_fma(double x, double* s, double* c) {
   }
 }
 
+#if KALU7_ELEM_HAVE_EVEX_PATH
+// ---------------------------------------------------------------------------
+// The FMA path's Cody-Waite range once more, every floating-point operation
+// an AVX-512 instruction that rounds to nearest by itself and raises nothing
+// (evx, elementary_evex.h): the same templates, operations and constants,
+// hence the same bits as sin_fma and cos_fma in the default environment (and
+// the same proofs), whatever MXCSR says, without reading it. The tiny
+// arguments, whose results are x and 1 without arithmetic, are answered too;
+// the rest (|x| >= 2^30, infinities, NaNs), a failed rounding test, and any
+// call while flush-to-zero or denormals-are-zero is set, are declined: the
+// public functions then run the ordinary path from the start.
+namespace {
+
+KALU7_ELEM_EVEX_INLINE evex_result sin_evex_body(double x) {
+  const evx ex = evx_arg(x);
+  const u64 u = bits_of(x) & ~SIGN_BIT;
+  double y;
+  if (u - SIN_SMALL_BITS < FMA_CW_LIMIT_BITS - SIN_SMALL_BITS) {
+    const fma_reduced<evx> r = reduce_cw_fma(ex);
+    if (table_fma(r, polys_fma(r.rh), false, &y)) return {y, true};
+  } else if (u < SIN_TINY_BITS) {
+    return {x, true};
+  } else if (u < SIN_SMALL_BITS) {
+    if (sin_small_fma(ex, polys_fma(ex), &y)) return {y, true};
+  }
+  return {0.0, false};
+}
+
+KALU7_ELEM_EVEX_INLINE evex_result cos_evex_body(double x) {
+  const evx ex = evx_arg(x);
+  const u64 u = bits_of(x) & ~SIGN_BIT;
+  double y;
+  if (u - COS_TINY_BITS < FMA_CW_LIMIT_BITS - COS_TINY_BITS) {
+    const fma_reduced<evx> r = reduce_cw_fma(ex);
+    if (table_fma(r, polys_fma(r.rh), true, &y)) return {y, true};
+  } else if (u < COS_TINY_BITS) {
+    return {1.0, true};
+  }
+  return {0.0, false};
+}
+
+// Both, from one reduction: ok only when both are answered.
+KALU7_ELEM_EVEX_INLINE bool sincos_evex_body(double x, double* s, double* c) {
+  const evx ex = evx_arg(x);
+  const u64 u = bits_of(x) & ~SIGN_BIT;
+  if (u - COS_TINY_BITS < FMA_CW_LIMIT_BITS - COS_TINY_BITS) {
+    const fma_reduced<evx> r = reduce_cw_fma(ex);
+    const fma_polys<evx> p = polys_fma(r.rh);
+    bool ok;
+    if (u >= SIN_SMALL_BITS) {
+      ok = table_fma(r, p, false, s);
+    } else if (u >= SIN_TINY_BITS) {
+      // k = 0 and r = x exactly here (rh = x, rl = 0)
+      ok = sin_small_fma(ex, p, s);
+    } else {
+      *s = x;
+      ok = true;
+    }
+    return ok && table_fma(r, p, true, c);
+  }
+  if (u < COS_TINY_BITS) {
+    *s = x;
+    *c = 1.0;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// For the tests: the EVEX paths alone.
+KALU7_ELEM_EVEX_TARGET evex_result sin_evex(double x) { return answer_if_kept(sin_evex_body(x)); }
+KALU7_ELEM_EVEX_TARGET evex_result cos_evex(double x) { return answer_if_kept(cos_evex_body(x)); }
+KALU7_ELEM_EVEX_TARGET bool sincos_evex(double x, double* s, double* c) {
+  double sv, cv;
+  if (!sincos_evex_body(x, &sv, &cv) || !kalu7_math::fp_env::subnormals_kept()) return false;
+  *s = sv;
+  *c = cv;
+  return true;
+}
+#endif
+
 // The FMA path where the processor has the instruction, else the portable
 // one. Both are correctly rounded, so they cannot give different results,
 // though their fast phases differ (the second phases and the accurate path
@@ -798,6 +879,34 @@ double sin_unguarded(double x) { return sin_dispatch(x); }
 double cos_unguarded(double x) { return cos_dispatch(x); }
 void sincos_unguarded(double x, double* s, double* c) { sincos_dispatch(x, s, c); }
 
+#if KALU7_ELEM_HAVE_EVEX_PATH && !defined(KALU7_ELEM_PATHS_ONLY)
+// The public functions where the processor has AVX-512F: the EVEX path, and
+// where it declines, the ordinary one from the start, in the default
+// environment. (One function each, so that the public one only tests the
+// processor and jumps.)
+namespace {
+KALU7_ELEM_EVEX_TARGET double sin_evex_or_guarded(double x) {
+  const evex_result r = answer_if_kept(sin_evex_body(x));
+  if (__builtin_expect(r.ok, 1)) return r.y;
+  return kalu7_math::in_default_env<&sin_dispatch>(x);
+}
+KALU7_ELEM_EVEX_TARGET double cos_evex_or_guarded(double x) {
+  const evex_result r = answer_if_kept(cos_evex_body(x));
+  if (__builtin_expect(r.ok, 1)) return r.y;
+  return kalu7_math::in_default_env<&cos_dispatch>(x);
+}
+KALU7_ELEM_EVEX_TARGET void sincos_evex_or_guarded(double x, double* s, double* c) {
+  double sv, cv;
+  if (__builtin_expect(sincos_evex_body(x, &sv, &cv), 1) && kalu7_math::fp_env::subnormals_kept()) {
+    *s = sv;
+    *c = cv;
+    return;
+  }
+  kalu7_math::in_default_env<&sincos_dispatch>(x, s, c);
+}
+}  // namespace
+#endif
+
 }  // namespace kalu7_elem
 
 // The public functions: the same in the default floating-point environment,
@@ -806,10 +915,29 @@ void sincos_unguarded(double x, double* s, double* c) { sincos_dispatch(x, s, c)
 #if !defined(KALU7_ELEM_PATHS_ONLY)
 extern "C" {
 
-double kalu7_cr_sin(double x) { return kalu7_math::in_default_env<&kalu7_elem::sin_dispatch>(x); }
-double kalu7_cr_cos(double x) { return kalu7_math::in_default_env<&kalu7_elem::cos_dispatch>(x); }
+// Where the processor has AVX-512F, the EVEX paths first: they need no look
+// at the caller's environment, and decline only the calls they cannot answer
+// for every environment.
+double kalu7_cr_sin(double x) {
+#if KALU7_ELEM_HAVE_EVEX_PATH
+  if (kalu7_math::fp_env::evex_available()) return kalu7_elem::sin_evex_or_guarded(x);
+#endif
+  return kalu7_math::in_default_env<&kalu7_elem::sin_dispatch>(x);
+}
+double kalu7_cr_cos(double x) {
+#if KALU7_ELEM_HAVE_EVEX_PATH
+  if (kalu7_math::fp_env::evex_available()) return kalu7_elem::cos_evex_or_guarded(x);
+#endif
+  return kalu7_math::in_default_env<&kalu7_elem::cos_dispatch>(x);
+}
 
 void kalu7_cr_sincos(double x, double* s, double* c) {
+#if KALU7_ELEM_HAVE_EVEX_PATH
+  if (kalu7_math::fp_env::evex_available()) {
+    kalu7_elem::sincos_evex_or_guarded(x, s, c);
+    return;
+  }
+#endif
   kalu7_math::in_default_env<&kalu7_elem::sincos_dispatch>(x, s, c);
 }
 

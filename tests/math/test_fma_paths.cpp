@@ -26,6 +26,7 @@
 
 #include <kalu7/math/elementary.h>
 
+#include "../../math/elementary/elementary_evex.h"
 #include "../../math/elementary/elementary_impl.h"
 #include "bits.h"
 
@@ -337,6 +338,75 @@ TEST(ElementaryPaths, SameBitsForArcTangentOfTwoArguments) {
   }
   EXPECT_TRUE(c.result());
   std::printf("atan2: %zu argument pairs, each both ways round\n", args.size());
+}
+
+// The EVEX fast paths (AVX-512 instructions that round by themselves) on the
+// same arguments, run with MXCSR rounding upwards and every exception
+// unmasked: wherever they answer, the portable path's bits, and no trap.
+#if KALU7_ELEM_HAVE_EVEX_PATH
+template <class Evex, class Portable, class Args>
+void compare_evex(const char* what, std::size_t n, Evex evex, Portable portable, Args args) {
+  std::vector<kalu7_elem::evex_result> got(n);
+  const unsigned int saved = _mm_getcsr();
+  _mm_setcsr(0x4000);  // round up, all exceptions unmasked
+  for (std::size_t i = 0; i < n; ++i) got[i] = evex(i);
+  _mm_setcsr(saved);
+  Compare c(what);
+  std::size_t answered = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!got[i].ok) continue;
+    ++answered;
+    c.check(got[i].y, portable(i), "evex", "portable", args(i));
+  }
+  EXPECT_TRUE(c.result());
+  // A path that declined (nearly) everything would pass the comparison: a
+  // quarter of each set at least are arguments of its fast path.
+  EXPECT_GT(answered, n / 4) << what;
+  std::printf("%s: %zu of %zu arguments answered by the EVEX path\n", what, answered, n);
+}
+#endif
+
+TEST(ElementaryPaths, EvexPathsGiveThePortableBitsUnderAnotherEnvironment) {
+#if !KALU7_ELEM_HAVE_EVEX_PATH
+  GTEST_SKIP() << "this build has no EVEX paths (x86-64 GCC or clang outside Windows only)";
+#else
+  if (!kalu7_math::fp_env::evex_available()) GTEST_SKIP() << "this processor lacks AVX-512F";
+  namespace e = kalu7_elem;
+  const std::vector<double> sa = sine_arguments();
+  compare_evex(
+      "sin", sa.size(), [&](std::size_t i) { return e::sin_evex(sa[i]); },
+      [&](std::size_t i) { return e::sin_portable(sa[i]); }, [&](std::size_t i) { return hex1(sa[i]); });
+  compare_evex(
+      "cos", sa.size(), [&](std::size_t i) { return e::cos_evex(sa[i]); },
+      [&](std::size_t i) { return e::cos_portable(sa[i]); }, [&](std::size_t i) { return hex1(sa[i]); });
+  // sincos: both results, against sin and cos of the portable path.
+  compare_evex(
+      "sincos", 2 * sa.size(),
+      [&](std::size_t i) {
+        double s = 0, c = 0;
+        const bool ok = e::sincos_evex(sa[i / 2], &s, &c);
+        return kalu7_elem::evex_result{i % 2 ? c : s, ok};
+      },
+      [&](std::size_t i) { return i % 2 ? e::cos_portable(sa[i / 2]) : e::sin_portable(sa[i / 2]); },
+      [&](std::size_t i) { return std::string(i % 2 ? "cos " : "sin ") + hex1(sa[i / 2]); });
+  const std::vector<double> at = atan_arguments(), ac = acos_arguments();
+  compare_evex(
+      "atan", at.size(), [&](std::size_t i) { return e::atan_evex(at[i]); },
+      [&](std::size_t i) { return e::atan_portable(at[i]); }, [&](std::size_t i) { return hex1(at[i]); });
+  compare_evex(
+      "acos", ac.size(), [&](std::size_t i) { return e::acos_evex(ac[i]); },
+      [&](std::size_t i) { return e::acos_portable(ac[i]); }, [&](std::size_t i) { return hex1(ac[i]); });
+  // Each pair both ways round: the swapped one reaches the branches with |y| > |x|.
+  std::vector<pair> a2;
+  for (const pair& a : atan2_arguments()) {
+    a2.push_back(a);
+    a2.push_back({a.x, a.y});
+  }
+  compare_evex(
+      "atan2", a2.size(), [&](std::size_t i) { return e::atan2_evex(a2[i].y, a2[i].x); },
+      [&](std::size_t i) { return e::atan2_portable(a2[i].y, a2[i].x); },
+      [&](std::size_t i) { return hex1(a2[i].y) + ", " + hex1(a2[i].x); });
+#endif
 }
 
 // Every exact product of the portable path, formed by FMA as well: the
