@@ -38,7 +38,13 @@
  * read of the control register per call. On an AMD EPYC, where STMXCSR is
  * slow, kalu7_cr_sin took 13.4 ns against 12.6 ns for its body alone (+6%) and
  * kalu7_cr_atan2 16.4 ns against 15.1 ns (+9%), above a 5% bar; why nothing
- * cheaper serves is said in <kalu7/math/matrix.h>.
+ * cheaper serves in ordinary arithmetic is said in <kalu7/math/matrix.h>.
+ * On processors with AVX-512 (outside Windows) the ordinary call skips the
+ * read: it runs a copy of the fast path whose instructions name their own
+ * rounding and raise nothing, which only flush-to-zero and
+ * denormals-are-zero can touch; one probe sees those, and the call then
+ * (or when the fast path cannot decide) takes the ordinary way. Such a call
+ * raises no status flags.
  *
  * The functions keep no state, allocate nothing, read no locale and never set
  * errno; any thread may call them at any time.
