@@ -41,7 +41,7 @@ inline void drain(HANDLE pipe, std::string *into) {
   while (ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) && n > 0) into->append(buffer, n);
 }
 
-inline Ran run_program(const std::vector<std::string> &args, const RunOptions &options = {}) {
+inline Ran run_program_once(const std::vector<std::string> &args, const RunOptions &options) {
   Ran ran;
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE out_read, out_write, err_read = nullptr, err_write = nullptr;
@@ -65,6 +65,7 @@ inline Ran run_program(const std::vector<std::string> &args, const RunOptions &o
   PROCESS_INFORMATION process{};
   const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                       options.cwd.empty() ? nullptr : options.cwd.c_str(), &startup, &process);
+  const DWORD start_error = started ? 0 : GetLastError();
   CloseHandle(out_write);
   if (err_write != nullptr) CloseHandle(err_write);
   CloseHandle(null_in);
@@ -82,6 +83,7 @@ inline Ran run_program(const std::vector<std::string> &args, const RunOptions &o
   }
   CloseHandle(out_read);
   if (err_read != nullptr) CloseHandle(err_read);
+  if (!started) ran.err = "run_program: CreateProcess failed with error " + std::to_string(start_error) + "\n";
   // Programs of this platform end their lines with CR LF.
   for (std::string *s : {&ran.out, &ran.err}) {
     std::string plain;
@@ -90,6 +92,23 @@ inline Ran run_program(const std::vector<std::string> &args, const RunOptions &o
       plain += (*s)[i];
     }
     *s = plain;
+  }
+  return ran;
+}
+
+// Under Wine on a busy machine a process now and then fails to come up:
+// CreateProcess fails, or the process ends at once with exit code -1 and no
+// output. No program these tests run ends that way on its own (kalu7_host
+// exits with 0, 1 or 2; a crash ends with an exception code), so such a run
+// is tried again, a few times, before its result counts.
+inline Ran run_program(const std::vector<std::string> &args, const RunOptions &options = {}) {
+  Ran ran;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (attempt > 0) Sleep(200);
+    ran = run_program_once(args, options);
+    const bool no_start = ran.status == -1 && ran.out.empty() &&
+                          (ran.err.empty() || ran.err.rfind("run_program: CreateProcess failed", 0) == 0);
+    if (!no_start) break;
   }
   return ran;
 }
