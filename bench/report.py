@@ -117,7 +117,9 @@ CHANGES_NOTE = """What was tuned to reach these targets, without changing what a
   file's stream a 64 KiB buffer; with stdio's default of one page the animation took about 20,600 read
   calls, now about 1,300. `DGifSlurp` (which opens the file itself) keeps the default. A frame of the
   previous frame's size reuses its row buffers, so an animation of equal frames allocates its rows once
-  (6.421G instructions before, 6.386G after, on the 200-frame animation).
+  (6.421G instructions before, 6.386G after, on the 200-frame animation). Rows are decoded a run of up
+  to 64 KiB at a time, one `DGifGetLine` call per run instead of per row (6.386G to 6.377G; slurp, which
+  decodes a frame per call, takes 6.376G).
 - `mat4f_invert`, `mat4d_invert` (and the 4x4 determinant and adjugate): the sixteen 3x3 minors are formed
   from eighteen shared 2x2 determinants in one straight-line function, the very operations in the very
   order the minors were formed in one by one; the inverse reuses the determinant's row-0 minors. About 4x
@@ -137,6 +139,13 @@ CHANGES_NOTE = """What was tuned to reach these targets, without changing what a
   chosen at run time; the portable arc cosine in the same form without fused products.
 - `quatf_mul`: on x86-64 the sixteen products and twelve sums are formed in SSE2 packed single precision,
   which rounds exactly as the scalar code (kept for other targets).
+- Where the processor has AVX-512F: the 4x4 products, determinants, adjugates and inverses, `quatf_mul` and
+  the six `kalu7_cr_*` functions (a copy of their FMA fast paths) run in instructions that name their own
+  rounding, and so skip the MXCSR read of the environment test; one probe instruction sees flush-to-zero
+  or denormals-are-zero, the only settings that still act on them (`docs/design.md`).
+- The portable arc cosine: |x| by a mask, the square root without the C library's errno branch, the
+  square root's low part through a reciprocal beside the exact remainder, the sign applied before the
+  sums (158.5 to 145.7 instructions per call).
 
 Each change was checked against the previous code, linked side by side, over millions of random, special
 (zeros of both signs, infinities, NaNs, subnormals, extremes) and random-bit-pattern inputs, aliased
@@ -518,7 +527,8 @@ def report(args):
       "Where reading MXCSR is slow (about 6 ns per read on this machine's AMD EPYC, whatever the function) "
       "the shortest functions cannot keep within the bar; their headers say so. Where the processor has "
       "AVX-512F, the 4x4 products and inverses and `quatf_mul` skip the read (their bodies name their own "
-      "rounding), and there *body* is that same AVX-512 path." % (
+      "rounding), and there *body* is that same AVX-512 path; the `kalu7_cr_*` functions skip it too, "
+      "through an AVX-512 copy of their fast path, and their *body* is the FMA path with no test." % (
           GUARD_BAR, GUARD_GOAL))
     w("")
     w("| function | ns/call public | ns/call body | ratio | ≤ %gx (bar) | instr public | instr body |" % GUARD_BAR)
