@@ -1,6 +1,6 @@
 # bound: atan_dd_row0
 # assumes: atan_dd_approx <= 0x1.25p-99
-# assumes: atan_dd_q0 <= 0x1.9dp-100
+# assumes: atan_dd_q0 <= 0x1.dp-100
 # assumes: atan_dd_q0_low <= 0x1.acp-50
 #
 # The second phase of the arc tangent core (atan_dd in elementary_atan.cpp)
@@ -85,7 +85,7 @@ Yi = Ki + SATi;
 dT = Tc * eq;
 y = Bc + eB + sb * (ATi + dT * g) * (1 + da);
 
-{ tH in [1b-58, 1b-7] /\ wq in [-0x1.adp-50, 0x1.adp-50] /\ eq in [-0x1.9ep-100, 0x1.9ep-100]
+{ tH in [1b-58, 1b-7] /\ wq in [-0x1.adp-50, 0x1.adp-50] /\ eq in [-0x1.d1p-100, 0x1.d1p-100]
   /\ da in [-0x1.25p-99, 0x1.25p-99] /\ g in [0.999, 1]
   -> (Y - y) / yh in ? }
 Zc - Zi -> (zt - (zpl + zc)) + (zc - 2 * tH * tL) - tL * tL;

@@ -1,6 +1,6 @@
 # bound: atan_dd_row0_b
 # assumes: atan_dd_approx <= 0x1.25p-99
-# assumes: atan_dd_q0 <= 0x1.9dp-100
+# assumes: atan_dd_q0 <= 0x1.dp-100
 # assumes: atan_dd_q0_low <= 0x1.acp-50
 # assumes: atan_b_dd <= 0x1p-108
 #
@@ -79,17 +79,17 @@ y = Bc + eB + sb * (ATi + dT * g) * (1 + da);
 
 # --- case ---
 # B = 0x1.921fb54442d18p+0 + 0x1.1a62633145c07p-54, sb = -1
-{ tH in [0, 1b-7] /\ wq in [-0x1.adp-50, 0x1.adp-50] /\ eq in [-0x1.9ep-100, 0x1.9ep-100]
+{ tH in [0, 1b-7] /\ wq in [-0x1.adp-50, 0x1.adp-50] /\ eq in [-0x1.d1p-100, 0x1.d1p-100]
   /\ da in [-0x1.25p-99, 0x1.25p-99] /\ g in [0.999, 1] /\ bh in [0x1.921fb54442d18p+0, 0x1.921fb54442d18p+0] /\ bl in [0x1.1a62633145c07p-54, 0x1.1a62633145c07p-54]
   /\ sb in [-1, -1] /\ eB in [-0x1p-108, 0x1p-108] -> (Y - y) / yh in ? }
 # --- case ---
 # B = 0x1.921fb54442d18p+0 + 0x1.1a62633145c07p-54, sb = 1
-{ tH in [0, 1b-7] /\ wq in [-0x1.adp-50, 0x1.adp-50] /\ eq in [-0x1.9ep-100, 0x1.9ep-100]
+{ tH in [0, 1b-7] /\ wq in [-0x1.adp-50, 0x1.adp-50] /\ eq in [-0x1.d1p-100, 0x1.d1p-100]
   /\ da in [-0x1.25p-99, 0x1.25p-99] /\ g in [0.999, 1] /\ bh in [0x1.921fb54442d18p+0, 0x1.921fb54442d18p+0] /\ bl in [0x1.1a62633145c07p-54, 0x1.1a62633145c07p-54]
   /\ sb in [1, 1] /\ eB in [-0x1p-108, 0x1p-108] -> (Y - y) / yh in ? }
 # --- case ---
 # B = 0x1.921fb54442d18p+1 + 0x1.1a62633145c07p-53, sb = -1
-{ tH in [0, 1b-7] /\ wq in [-0x1.adp-50, 0x1.adp-50] /\ eq in [-0x1.9ep-100, 0x1.9ep-100]
+{ tH in [0, 1b-7] /\ wq in [-0x1.adp-50, 0x1.adp-50] /\ eq in [-0x1.d1p-100, 0x1.d1p-100]
   /\ da in [-0x1.25p-99, 0x1.25p-99] /\ g in [0.999, 1] /\ bh in [0x1.921fb54442d18p+1, 0x1.921fb54442d18p+1] /\ bl in [0x1.1a62633145c07p-53, 0x1.1a62633145c07p-53]
   /\ sb in [-1, -1] /\ eB in [-0x1p-108, 0x1p-108] -> (Y - y) / yh in ? }
 # --- hints ---
