@@ -7,7 +7,7 @@
 # for rows i >= 1: the error of y.hi + y.lo against y = B + sb (atan c +
 # atan T), relative to |y.hi|, for the angles B = 0 (sb = 1), pi/2 (sb =
 # -+1) and pi (sb = -1) and every row (in groups; gen_atan_rows.py writes
-# the cases). Row 0 (t = n/d itself) is not covered here.
+# the cases). Row 0 (t = n/d itself): atan_dd_row0.g, atan_dd_row0_b.g.
 #   t = tH + tL = fast_two_sum(th, tl) from atan_dd_quotient.g: the exact T
 #   = Tc + dT, dT = dTr (c + 2^-7), |dTr| <= atan_dd_t, |T| <= 2^-7 (1 +
 #   2^-40), so |tH| below

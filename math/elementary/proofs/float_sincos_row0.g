@@ -1,6 +1,6 @@
 # bound: float_sincos_row0 = (s - yr) / s
 # assumes: sincos_fast_sin_approx <= 0x1.8cp-71
-# assumes: float_sincos_reduce_rel <= 0x1p-52
+# assumes: float_sincos_reduce_rel <= 0x1.00001p-52
 #
 # The float sine and cosine's shortcut (sincos_core in elementary_float.cpp)
 # for the rows with A = 0 (the sine's rows k = 0 mod 128, the cosine's
@@ -8,8 +8,8 @@
 # reduce to s = RN(r + RN(r ps)) up to the sign (the products by +-1 and the
 # sums with zeros are exact): the error against y = +-sin rx relative to |s|,
 # but for the reduction's absolute error da (float_sincos_reduce_rel.g),
-# which SC_ERR_ABS covers: rx = r - dr - da, |dr| <= 2^-52 |r|, so
-#   y = sin(r - dr - da) = yr - da cv,  yr = sin r - dr cv,
+# which SC_ERR_ABS covers: rx = r - dr - da, |dr| <= 2^-52 (1 + 2^-20) |r|,
+# so y = sin(r - dr - da) = yr - da cv,  yr = sin r - dr cv,
 # cv a cosine (|cv| <= 1), and |s - y| <= |s - yr| + |da|.
 # sin r = Ps(r) (1 + ds) (sincos_poly.sollya; |r| <= RHO); by symmetry r > 0,
 # and r >= 2^-70 (rx >= 2^-69, see float_sincos_reduce_rel.g).
@@ -28,7 +28,7 @@ psM = zM * (S3 + zM * (S5 + zM * S7));
 Ps = r + r * psM;
 yr = Ps * (1 + ds) - r * vr * cv;
 
-{ r in [1b-70, 0x1.921fb6p-7] /\ ds in [-0x1.8cp-71, 0x1.8cp-71] /\ vr in [-1b-52, 1b-52] /\ cv in [-1, 1]
+{ r in [1b-70, 0x1.921fb6p-7] /\ ds in [-0x1.8cp-71, 0x1.8cp-71] /\ vr in [-0x1.00001p-52, 0x1.00001p-52] /\ cv in [-1, 1]
   -> (s - yr) / s in ? }
 s - yr -> (s - (r + psr)) + (psr - r * ps) + r * (ps - psM) - Ps * ds + r * vr * cv;
 (s - yr) / s -> (s - (r + psr)) / s + ((psr - r * ps) + r * (ps - psM) - Ps * ds + r * vr * cv) / s { s <> 0 };
