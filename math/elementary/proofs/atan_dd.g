@@ -1,13 +1,13 @@
 # bound: atan_dd
 # assumes: atan_dd_approx <= 0x1.25p-99
-# assumes: atan_dd_t <= 0x1.8p-100
+# assumes: atan_dd_t <= 0x1p-99
 # assumes: atan_b_dd <= 0x1p-108
 #
 # The second phase of the arc tangent core (atan_dd in elementary_atan.cpp)
 # for rows i >= 1: the error of y.hi + y.lo against y = B + sb (atan c +
 # atan T), relative to |y.hi|, for the angles B = 0 (sb = 1), pi/2 (sb =
 # -+1) and pi (sb = -1) and every row (in groups; gen_atan_rows.py writes
-# the cases). Row 0 (t = n/d itself) is not covered here.
+# the cases). Row 0 (t = n/d itself): atan_dd_row0.g, atan_dd_row0_b.g.
 #   t = tH + tL = fast_two_sum(th, tl) from atan_dd_quotient.g: the exact T
 #   = Tc + dT, dT = dTr (c + 2^-7), |dTr| <= atan_dd_t, |T| <= 2^-7 (1 +
 #   2^-40), so |tH| below
@@ -79,57 +79,57 @@ Yi = Ki + SATi;
 
 y = Bc + eB + SR + sb * (eC + (ATi + dT * g) * (1 + da));
 
-#ROWHYP tH in [-0x1.0000000001p-7, 0x1.0000000001p-7] /\ tL in [-1b-60, 1b-60] /\ dTr in [-0x1.8p-100, 0x1.8p-100] /\ da in [-0x1.25p-99, 0x1.25p-99] /\ g in [0.999, 1] /\ eC in [-1b-106, 1b-106]
+#ROWHYP tH in [-0x1.0000000001p-7, 0x1.0000000001p-7] /\ tL in [-1b-60, 1b-60] /\ dTr in [-0x1p-99, 0x1p-99] /\ da in [-0x1.25p-99, 0x1.25p-99] /\ g in [0.999, 1] /\ eC in [-1b-106, 1b-106]
 #GOAL (Y - y) / yh in ?
 # --- rows (generated) ---
 # --- case ---
 # B = 0 + 0, sb = 1, rows 1..1
-{ tH in [-0x1.0000000001p-7, 0x1.0000000001p-7] /\ tL in [-1b-60, 1b-60] /\ dTr in [-0x1.8p-100, 0x1.8p-100] /\ da in [-0x1.25p-99, 0x1.25p-99] /\ g in [0.999, 1] /\ eC in [-1b-106, 1b-106] /\ bh in [0, 0] /\ bl in [0, 0] /\ sb in [1, 1] /\ eB in [-0, 0] ->
+{ tH in [-0x1.0000000001p-7, 0x1.0000000001p-7] /\ tL in [-1b-60, 1b-60] /\ dTr in [-0x1p-99, 0x1p-99] /\ da in [-0x1.25p-99, 0x1.25p-99] /\ g in [0.999, 1] /\ eC in [-1b-106, 1b-106] /\ bh in [0, 0] /\ bl in [0, 0] /\ sb in [1, 1] /\ eB in [-0, 0] ->
   c in [0x1.0000000000000p-6, 0x1.0000000000000p-6] /\ t0 in [0x1.fff555bbb729bp-7, 0x1.fff555bbb729bp-7] /\ t1 in [-0x1.220c39d4dff50p-61, -0x1.220c39d4dff50p-61] ->
   (Y - y) / yh in ? }
 # --- case ---
 # B = 0 + 0, sb = 1, rows 2..2
-{ tH in [-0x1.0000000001p-7, 0x1.0000000001p-7] /\ tL in [-1b-60, 1b-60] /\ dTr in [-0x1.8p-100, 0x1.8p-100] /\ da in [-0x1.25p-99, 0x1.25p-99] /\ g in [0.999, 1] /\ eC in [-1b-106, 1b-106] /\ bh in [0, 0] /\ bl in [0, 0] /\ sb in [1, 1] /\ eB in [-0, 0] ->
+{ tH in [-0x1.0000000001p-7, 0x1.0000000001p-7] /\ tL in [-1b-60, 1b-60] /\ dTr in [-0x1p-99, 0x1p-99] /\ da in [-0x1.25p-99, 0x1.25p-99] /\ g in [0.999, 1] /\ eC in [-1b-106, 1b-106] /\ bh in [0, 0] /\ bl in [0, 0] /\ sb in [1, 1] /\ eB in [-0, 0] ->
   c in [0x1.0000000000000p-5, 0x1.0000000000000p-5] /\ t0 in [0x1.ffd55bba97625p-6, 0x1.ffd55bba97625p-6] /\ t1 in [-0x1.5ec431444912cp-60, -0x1.5ec431444912cp-60] ->
   (Y - y) / yh in ? }
 # --- case ---
 # B = 0 + 0, sb = 1, rows 3..4
-{ tH in [-0x1.0000000001p-7, 0x1.0000000001p-7] /\ tL in [-1b-60, 1b-60] /\ dTr in [-0x1.8p-100, 0x1.8p-100] /\ da in [-0x1.25p-99, 0x1.25p-99] /\ g in [0.999, 1] /\ eC in [-1b-106, 1b-106] /\ bh in [0, 0] /\ bl in [0, 0] /\ sb in [1, 1] /\ eB in [-0, 0] ->
+{ tH in [-0x1.0000000001p-7, 0x1.0000000001p-7] /\ tL in [-1b-60, 1b-60] /\ dTr in [-0x1p-99, 0x1p-99] /\ da in [-0x1.25p-99, 0x1.25p-99] /\ g in [0.999, 1] /\ eC in [-1b-106, 1b-106] /\ bh in [0, 0] /\ bl in [0, 0] /\ sb in [1, 1] /\ eB in [-0, 0] ->
   c in [0x1.8000000000000p-5, 0x1.0000000000000p-4] /\ t0 in [0x1.7fb818430da2ap-5, 0x1.ff55bb72cfdeap-5] /\ t1 in [-0x1.c934d86d23f1dp-60, -0x1.86ef8f794f105p-63] ->
   (Y - y) / yh in ? }
 # --- case ---
 # B = 0 + 0, sb = 1, rows 5..8
-{ tH in [-0x1.0000000001p-7, 0x1.0000000001p-7] /\ tL in [-1b-60, 1b-60] /\ dTr in [-0x1.8p-100, 0x1.8p-100] /\ da in [-0x1.25p-99, 0x1.25p-99] /\ g in [0.999, 1] /\ eC in [-1b-106, 1b-106] /\ bh in [0, 0] /\ bl in [0, 0] /\ sb in [1, 1] /\ eB in [-0, 0] ->
+{ tH in [-0x1.0000000001p-7, 0x1.0000000001p-7] /\ tL in [-1b-60, 1b-60] /\ dTr in [-0x1p-99, 0x1p-99] /\ da in [-0x1.25p-99, 0x1.25p-99] /\ g in [0.999, 1] /\ eC in [-1b-106, 1b-106] /\ bh in [0, 0] /\ bl in [0, 0] /\ sb in [1, 1] /\ eB in [-0, 0] ->
   c in [0x1.4000000000000p-4, 0x1.0000000000000p-3] /\ t0 in [0x1.3f59f0e7c559dp-4, 0x1.fd5ba9aac2f6ep-4] /\ t1 in [-0x1.cfb654c0c3d98p-58, 0x1.f7b8f29a05987p-58] ->
   (Y - y) / yh in ? }
 # --- case ---
 # B = 0 + 0, sb = 1, rows 9..16
-{ tH in [-0x1.0000000001p-7, 0x1.0000000001p-7] /\ tL in [-1b-60, 1b-60] /\ dTr in [-0x1.8p-100, 0x1.8p-100] /\ da in [-0x1.25p-99, 0x1.25p-99] /\ g in [0.999, 1] /\ eC in [-1b-106, 1b-106] /\ bh in [0, 0] /\ bl in [0, 0] /\ sb in [1, 1] /\ eB in [-0, 0] ->
+{ tH in [-0x1.0000000001p-7, 0x1.0000000001p-7] /\ tL in [-1b-60, 1b-60] /\ dTr in [-0x1p-99, 0x1p-99] /\ da in [-0x1.25p-99, 0x1.25p-99] /\ g in [0.999, 1] /\ eC in [-1b-106, 1b-106] /\ bh in [0, 0] /\ bl in [0, 0] /\ sb in [1, 1] /\ eB in [-0, 0] ->
   c in [0x1.2000000000000p-3, 0x1.0000000000000p-2] /\ t0 in [0x1.1e1fafb043727p-3, 0x1.f5b75f92c80ddp-3] /\ t1 in [-0x1.054ab2c010f3dp-58, 0x1.c648d1534597ep-57] ->
   (Y - y) / yh in ? }
 # --- case ---
 # B = 0 + 0, sb = 1, rows 17..32
-{ tH in [-0x1.0000000001p-7, 0x1.0000000001p-7] /\ tL in [-1b-60, 1b-60] /\ dTr in [-0x1.8p-100, 0x1.8p-100] /\ da in [-0x1.25p-99, 0x1.25p-99] /\ g in [0.999, 1] /\ eC in [-1b-106, 1b-106] /\ bh in [0, 0] /\ bl in [0, 0] /\ sb in [1, 1] /\ eB in [-0, 0] ->
+{ tH in [-0x1.0000000001p-7, 0x1.0000000001p-7] /\ tL in [-1b-60, 1b-60] /\ dTr in [-0x1p-99, 0x1p-99] /\ da in [-0x1.25p-99, 0x1.25p-99] /\ g in [0.999, 1] /\ eC in [-1b-106, 1b-106] /\ bh in [0, 0] /\ bl in [0, 0] /\ sb in [1, 1] /\ eB in [-0, 0] ->
   c in [0x1.1000000000000p-2, 0x1.0000000000000p-1] /\ t0 in [0x1.09dc597d86362p-2, 0x1.dac670561bb4fp-2] /\ t1 in [-0x1.cc1ce70934c34p-56, 0x1.b6d0ba3748fa8p-56] ->
   (Y - y) / yh in ? }
 # --- case ---
 # B = 0 + 0, sb = 1, rows 33..64
-{ tH in [-0x1.0000000001p-7, 0x1.0000000001p-7] /\ tL in [-1b-60, 1b-60] /\ dTr in [-0x1.8p-100, 0x1.8p-100] /\ da in [-0x1.25p-99, 0x1.25p-99] /\ g in [0.999, 1] /\ eC in [-1b-106, 1b-106] /\ bh in [0, 0] /\ bl in [0, 0] /\ sb in [1, 1] /\ eB in [-0, 0] ->
+{ tH in [-0x1.0000000001p-7, 0x1.0000000001p-7] /\ tL in [-1b-60, 1b-60] /\ dTr in [-0x1p-99, 0x1p-99] /\ da in [-0x1.25p-99, 0x1.25p-99] /\ g in [0.999, 1] /\ eC in [-1b-106, 1b-106] /\ bh in [0, 0] /\ bl in [0, 0] /\ sb in [1, 1] /\ eB in [-0, 0] ->
   c in [0x1.0800000000000p-1, 0x1.0000000000000p+0] /\ t0 in [0x1.e77eb7f175a34p-2, 0x1.921fb54442d18p-1] /\ t1 in [-0x1.b32c949c9d593p-55, 0x1.c621cec00c301p-55] ->
   (Y - y) / yh in ? }
 # --- case ---
 # B = 0x1.921fb54442d18p+0 + 0x1.1a62633145c07p-54, sb = -1, rows 1..64
-{ tH in [-0x1.0000000001p-7, 0x1.0000000001p-7] /\ tL in [-1b-60, 1b-60] /\ dTr in [-0x1.8p-100, 0x1.8p-100] /\ da in [-0x1.25p-99, 0x1.25p-99] /\ g in [0.999, 1] /\ eC in [-1b-106, 1b-106] /\ bh in [0x1.921fb54442d18p+0, 0x1.921fb54442d18p+0] /\ bl in [0x1.1a62633145c07p-54, 0x1.1a62633145c07p-54] /\ sb in [-1, -1] /\ eB in [-0x1p-108, 0x1p-108] ->
+{ tH in [-0x1.0000000001p-7, 0x1.0000000001p-7] /\ tL in [-1b-60, 1b-60] /\ dTr in [-0x1p-99, 0x1p-99] /\ da in [-0x1.25p-99, 0x1.25p-99] /\ g in [0.999, 1] /\ eC in [-1b-106, 1b-106] /\ bh in [0x1.921fb54442d18p+0, 0x1.921fb54442d18p+0] /\ bl in [0x1.1a62633145c07p-54, 0x1.1a62633145c07p-54] /\ sb in [-1, -1] /\ eB in [-0x1p-108, 0x1p-108] ->
   c in [0x1.0000000000000p-6, 0x1.0000000000000p+0] /\ t0 in [0x1.fff555bbb729bp-7, 0x1.921fb54442d18p-1] /\ t1 in [-0x1.b32c949c9d593p-55, 0x1.c621cec00c301p-55] ->
   (Y - y) / yh in ? }
 # --- case ---
 # B = 0x1.921fb54442d18p+0 + 0x1.1a62633145c07p-54, sb = 1, rows 1..64
-{ tH in [-0x1.0000000001p-7, 0x1.0000000001p-7] /\ tL in [-1b-60, 1b-60] /\ dTr in [-0x1.8p-100, 0x1.8p-100] /\ da in [-0x1.25p-99, 0x1.25p-99] /\ g in [0.999, 1] /\ eC in [-1b-106, 1b-106] /\ bh in [0x1.921fb54442d18p+0, 0x1.921fb54442d18p+0] /\ bl in [0x1.1a62633145c07p-54, 0x1.1a62633145c07p-54] /\ sb in [1, 1] /\ eB in [-0x1p-108, 0x1p-108] ->
+{ tH in [-0x1.0000000001p-7, 0x1.0000000001p-7] /\ tL in [-1b-60, 1b-60] /\ dTr in [-0x1p-99, 0x1p-99] /\ da in [-0x1.25p-99, 0x1.25p-99] /\ g in [0.999, 1] /\ eC in [-1b-106, 1b-106] /\ bh in [0x1.921fb54442d18p+0, 0x1.921fb54442d18p+0] /\ bl in [0x1.1a62633145c07p-54, 0x1.1a62633145c07p-54] /\ sb in [1, 1] /\ eB in [-0x1p-108, 0x1p-108] ->
   c in [0x1.0000000000000p-6, 0x1.0000000000000p+0] /\ t0 in [0x1.fff555bbb729bp-7, 0x1.921fb54442d18p-1] /\ t1 in [-0x1.b32c949c9d593p-55, 0x1.c621cec00c301p-55] ->
   (Y - y) / yh in ? }
 # --- case ---
 # B = 0x1.921fb54442d18p+1 + 0x1.1a62633145c07p-53, sb = -1, rows 1..64
-{ tH in [-0x1.0000000001p-7, 0x1.0000000001p-7] /\ tL in [-1b-60, 1b-60] /\ dTr in [-0x1.8p-100, 0x1.8p-100] /\ da in [-0x1.25p-99, 0x1.25p-99] /\ g in [0.999, 1] /\ eC in [-1b-106, 1b-106] /\ bh in [0x1.921fb54442d18p+1, 0x1.921fb54442d18p+1] /\ bl in [0x1.1a62633145c07p-53, 0x1.1a62633145c07p-53] /\ sb in [-1, -1] /\ eB in [-0x1p-108, 0x1p-108] ->
+{ tH in [-0x1.0000000001p-7, 0x1.0000000001p-7] /\ tL in [-1b-60, 1b-60] /\ dTr in [-0x1p-99, 0x1p-99] /\ da in [-0x1.25p-99, 0x1.25p-99] /\ g in [0.999, 1] /\ eC in [-1b-106, 1b-106] /\ bh in [0x1.921fb54442d18p+1, 0x1.921fb54442d18p+1] /\ bl in [0x1.1a62633145c07p-53, 0x1.1a62633145c07p-53] /\ sb in [-1, -1] /\ eB in [-0x1p-108, 0x1p-108] ->
   c in [0x1.0000000000000p-6, 0x1.0000000000000p+0] /\ t0 in [0x1.fff555bbb729bp-7, 0x1.921fb54442d18p-1] /\ t1 in [-0x1.b32c949c9d593p-55, 0x1.c621cec00c301p-55] ->
   (Y - y) / yh in ? }
 # --- end of rows ---

@@ -6,8 +6,8 @@
 # RN(Bhi + RN(sb y0 + Blo)), y0 = taylor8 of the row of q = RN(n/d), against
 # f = B + sb atan(n/d), relative to |r| (the decision uses AT_ERR_REL |r|);
 # for B = 0 every row 1..64 (in groups), for B = pi/2 (sb = -+1) and pi
-# (sb = -1) every row 0..64 at once (|f| >= pi/4). B = 0 with row 0 is not
-# covered here.
+# (sb = -1) every row 0..64 at once (|f| >= pi/4). B = 0 with row 0:
+# float_atan2_row0.g.
 #   q = RN(Q), Q = n/d in [2^-277, 1] (normal): Q = q (1 + eq), |eq| <=
 #   2^-53 (1 + 2^-52); atan Q = atan q + q eq dd, dd = 1/(1 + v^2) for some
 #   v between (mean value), in [1/2, 1];

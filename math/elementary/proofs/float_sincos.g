@@ -9,8 +9,8 @@
 # uses SC_ERR_REL |s| + SC_ERR_ABS), for the table rows 1..64 (in groups,
 # written by gen_sincos_rows.py; the others equal these up to signs, and the
 # cosine's formula is the sine's for the row 64 further on, its sums in
-# another order of the same terms: RN is symmetric). Row 0 (A = 0) is not
-# covered here.
+# another order of the same terms: RN is symmetric). Row 0 (A = 0):
+# float_sincos_row0.g.
 #   A = sa + eA, B = ca + eB: the table's leading doubles, within ulp/2 plus
 #   the low part's own rounding: |eA| <= 2^(e - 53) for |sa| < 2^e;
 #   r the computed reduced argument, rx = r - dlt the exact one, |dlt| <=

@@ -8,7 +8,7 @@
 # error of y.hi + y.lo against y = A cos r + B sin r, relative to |y.hi|, for
 # the table rows 1..64 (the others equal one of these up to signs, see
 # gen_sincos_rows.py, which writes the cases below) and |r| <= RHO. Row 0
-# (A = 0, the result +-sin r with |r| >= 2^-40) is not covered here.
+# (A = 0, the result +-sin r with |r| >= 2^-40) is sincos_dd_row0.g's.
 #
 # The inputs as in sincos_fast.g (rh, rl, the table's eA, eB, the reduction's
 # dlt), and:
