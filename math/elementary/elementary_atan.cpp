@@ -213,7 +213,8 @@ KALU7_ELEM_INLINE bool atan_small_fast(double ax, double* out) {
 }
 
 // The second phase's error bound, relative to |y.hi| (checked by machine for
-// the rows i >= 1, math/elementary/proofs: 2^-95.5 proved).
+// every row and angle, acos's own square root included, math/elementary/proofs:
+// 2^-95.1 proved).
 constexpr double DD_ERR = 0x1p-94;
 
 // Second phase, for the calls whose fast result fails the rounding test:

@@ -64,7 +64,8 @@ constexpr double C8 = 1.0 / 40320.0;
 // scripts/check-proofs.sh): 2^-62.28 proved.
 constexpr double FAST_ERR = 0x1p-62;
 // Error bound of the second phase, relative to |y.hi| plus an absolute term:
-// see eval_dd (for the rows with A != 0, 2^-97.5 relative is proved).
+// see eval_dd (checked by machine for every row, math/elementary/proofs:
+// 2^-97.5 relative and 2^-118.3 absolute proved).
 constexpr double DD_ERR_REL = 0x1p-97;
 constexpr double DD_ERR_ABS = 0x1p-116;
 
