@@ -271,6 +271,93 @@ template <typename T>
   return (bits & 0x7fffffffffffffffu) < limit;
 }
 
+// Floats with AVX-512: the whole matrix in one register, lane 4r + c holding
+// element (r, c), so that one instruction does the work of four SSE rows.
+// Each lane still does exactly what the same lane of the row-at-a-time
+// algorithm (mat4_lanes_body.h) does: the same operands in the same order,
+// each product and sum rounded on its own. Only the arrangement differs:
+// the operands are gathered by permutes (which only move bits) so that
+//   - one product pair computes four of the six vectors of 2x2 determinants
+//     (rows 01, 02, 03 and 12) and a second pair the other two (13, 23);
+//   - one multiply-subtract-add computes all four rows of minors: quarter i
+//     is row i's minor_row, from the expansion columns of its three other
+//     rows and the matching determinant vectors.
+// Then the determinant from quarter 0 as before, and the signs, the scale
+// and the transposition over the whole register.
+namespace wide16 {
+
+// Positions of the lanes: the element (r, c) sits at lane 4r + c.
+struct index16 {
+  int v[16];
+};
+// The column each lane j of a row pick reads (pick_2211, pick_3332, pick_1000).
+constexpr int S_COL[4] = {2, 2, 1, 1};
+constexpr int T_COL[4] = {3, 3, 3, 2};
+constexpr int C_COL[4] = {1, 0, 0, 0};
+// Quarter q of a pick takes row ROWS[q] rearranged by COL.
+constexpr index16 pick(const int (&rows)[4], const int (&col)[4]) {
+  index16 x{};
+  for (int q = 0; q < 4; ++q) {
+    for (int j = 0; j < 4; ++j) x.v[4 * q + j] = 4 * rows[q] + col[j];
+  }
+  return x;
+}
+constexpr index16 transposition() {
+  index16 x{};
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) x.v[4 * i + j] = 4 * j + i;
+  }
+  return x;
+}
+// The sign bit where i + j is odd, lane 4i + j.
+constexpr index16 odd_signs() {
+  index16 x{};
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) x.v[4 * i + j] = (i + j) % 2 ? INT32_MIN : 0;
+  }
+  return x;
+}
+
+// Row i of minors is minor_row(r0, d(r1, r2), r1, d(r0, r2), r2, d(r0, r1))
+// with (r0, r1, r2) the rows other than i; d(ra, rb) is the vector of 2x2
+// determinants of rows ra and rb.
+constexpr int R0[4] = {1, 0, 0, 0}, R1[4] = {2, 2, 1, 1}, R2[4] = {3, 3, 3, 2};
+
+struct alignas(64) index_table {
+  // s and t of the first and second row of each quarter's determinants, for
+  // d(r1, r2), d(r0, r2) and d(r0, r1); then the expansion columns.
+  index16 s12a, t12b, t12a, s12b, s02a, t02b, t02a, s02b, s01a, t01b, t01a, s01b, c0, c1, c2, tr, odd;
+};
+constexpr index_table IDX = {pick(R1, S_COL), pick(R2, T_COL), pick(R1, T_COL), pick(R2, S_COL),
+                             pick(R0, S_COL), pick(R2, T_COL), pick(R0, T_COL), pick(R2, S_COL),
+                             pick(R0, S_COL), pick(R1, T_COL), pick(R0, T_COL), pick(R1, S_COL),
+                             pick(R0, C_COL), pick(R1, C_COL), pick(R2, C_COL), transposition(),
+                             odd_signs()};
+
+#define KALU7_W16 [[gnu::always_inline, gnu::target("avx512f")]] inline
+KALU7_W16 __m512i index_of(const index16 &x) { return _mm512_loadu_si512(x.v); }
+KALU7_W16 __m512 perm(const index16 &x, __m512 m) { return _mm512_permutexvar_ps(index_of(x), m); }
+KALU7_W16 __m512 mul(__m512 a, __m512 b) { return _mm512_mul_round_ps(a, b, KALU7_EVEX_RN); }
+KALU7_W16 __m512 sub(__m512 a, __m512 b) { return _mm512_sub_round_ps(a, b, KALU7_EVEX_RN); }
+KALU7_W16 __m512 add(__m512 a, __m512 b) { return _mm512_add_round_ps(a, b, KALU7_EVEX_RN); }
+
+// All sixteen minors of the matrix m, quarter i the minors of row i.
+KALU7_W16 __m512 minors(__m512 m) {
+  const __m512 d12 = sub(mul(perm(IDX.s12a, m), perm(IDX.t12b, m)), mul(perm(IDX.t12a, m), perm(IDX.s12b, m)));
+  const __m512 d02 = sub(mul(perm(IDX.s02a, m), perm(IDX.t02b, m)), mul(perm(IDX.t02a, m), perm(IDX.s02b, m)));
+  const __m512 d01 = sub(mul(perm(IDX.s01a, m), perm(IDX.t01b, m)), mul(perm(IDX.t01a, m), perm(IDX.s01b, m)));
+  return add(sub(mul(perm(IDX.c0, m), d12), mul(perm(IDX.c1, m), d02)), mul(perm(IDX.c2, m), d01));
+}
+
+// The sign of lane 4i + j flipped where i + j is odd (a negation, exact).
+KALU7_W16 __m512 signed_cofactors(__m512 c) {
+  return _mm512_castsi512_ps(_mm512_xor_si512(_mm512_castps_si512(c), index_of(IDX.odd)));
+}
+KALU7_W16 __m512 transposed(__m512 c) { return perm(IDX.tr, c); }
+#undef KALU7_W16
+
+}  // namespace wide16
+
 [[gnu::target("avx512f"), gnu::noinline]] float mat4f_determinant_evex(const mat4f *m) {
   if (!fp_env::subnormals_kept()) return in_default_env<&mat4f_determinant_body>(m);
   return lanes_evex::determinant<LanesFE>(m->m);
@@ -281,7 +368,8 @@ template <typename T>
 }
 [[gnu::target("avx512f"), gnu::noinline]] void mat4f_adjugate_evex(const mat4f *src, mat4f *dst) {
   if (!fp_env::subnormals_kept()) return in_default_env<&mat4f_adjugate_body>(src, dst);
-  lanes_evex::adjugate<LanesFE>(src->m, dst->m);
+  const __m512 c = wide16::minors(_mm512_loadu_ps(src->m));
+  _mm512_storeu_ps(dst->m, wide16::transposed(wide16::signed_cofactors(c)));
 }
 [[gnu::target("avx512f"), gnu::noinline]] void mat4d_adjugate_evex(const mat4d *src, mat4d *dst) {
   if (!fp_env::subnormals_kept()) return in_default_env<&mat4d_adjugate_body>(src, dst);
@@ -289,7 +377,17 @@ template <typename T>
 }
 [[gnu::target("avx512f"), gnu::noinline]] void mat4f_invert_evex(const mat4f *src, mat4f *dst) {
   if (!fp_env::subnormals_kept()) return in_default_env<&mat4f_invert_body>(src, dst);
-  lanes_evex::invert<LanesFE, refused_evex<float>>(src->m, dst->m);
+  const __m512 m = _mm512_loadu_ps(src->m);
+  const __m512 c = wide16::minors(m);
+  // det = ((m00 c00 - m01 c01) + m02 c02) - m03 c03, the products of row 0
+  // and its minors in quarter 0.
+  const float det = LanesFE::alternating_sum(_mm512_castps512_ps128(wide16::mul(m, c)));
+  if (refused_evex<float>(det)) return;
+  // Every lane is scaled by the same s, so the transposition may come
+  // first, beside the division rather than after it.
+  const __m512 t = wide16::transposed(wide16::signed_cofactors(c));
+  const __m512 s = _mm512_broadcastss_ps(LanesFE::splat_reciprocal(det));
+  _mm512_storeu_ps(dst->m, wide16::mul(t, s));
 }
 [[gnu::target("avx512f"), gnu::noinline]] void mat4d_invert_evex(const mat4d *src, mat4d *dst) {
   if (!fp_env::subnormals_kept()) return in_default_env<&mat4d_invert_body>(src, dst);
