@@ -143,6 +143,11 @@ CHANGES_NOTE = """What was tuned to reach these targets, without changing what a
   the six `kalu7_cr_*` functions (a copy of their FMA fast paths) run in instructions that name their own
   rounding, and so skip the MXCSR read of the environment test; one probe instruction sees flush-to-zero
   or denormals-are-zero, the only settings that still act on them (`docs/design.md`).
+- The float 4x4 adjugate and inverse on AVX-512: the whole matrix in one 512-bit register, each lane's
+  operands gathered by permutes, so that one multiply-subtract forms a 2x2 determinant for all sixteen
+  elements and one multiply-subtract-add all sixteen minors (each lane still the portable code's
+  operations in its order); the transposition runs beside the division. About 27% faster than the
+  row-at-a-time lanes.
 - The portable arc cosine: |x| by a mask, the square root without the C library's errno branch, the
   square root's low part through a reciprocal beside the exact remainder, the sign applied before the
   sums (158.5 to 145.7 instructions per call).
