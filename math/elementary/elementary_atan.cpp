@@ -939,12 +939,17 @@ constexpr bool acos_mid_centres() {
 }
 static_assert(acos_mid_centres(), "ACOS_MID_POLY: a row's centre is not in the middle of its slice");
 
+// h = |x| - c = v_c - v, v_c formed from v's own bits (its fraction's top six
+// bits, then a one and zeros: the middle of v's slice): exact, as v and v_c
+// lie within 2^(e-7) of each other, and independent of the table's load.
 template <typename T>
 KALU7_ELEM_INLINE bool acos_mid_fma(double ax, int neg, double* out) {
+  constexpr u64 LOW46 = (u64{1} << 46) - 1;
   const T v = T(1.0) - T(ax);
-  const unsigned i = static_cast<unsigned>((bits_of(v) >> 46) - ACOS_MID_FIRST);
+  const u64 vb = bits_of(v);
+  const unsigned i = static_cast<unsigned>((vb >> 46) - ACOS_MID_FIRST);
+  const T h = T(double_of((vb & ~LOW46) | (u64{1} << 45))) - v;
   const double* t = ACOS_MID_POLY[i];
-  const T h = T(ax) - T(t[12]);
   const dd k = ACOS_MID_K[neg].k[i];
   return taylor_finish<false, true, T>(t, h, T(0.0), T(0.0), T(k.hi), T(k.lo), T(ACOS_INNER[neg]), kAcosMidFmaErr,
                                        out);
