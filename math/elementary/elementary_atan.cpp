@@ -9,6 +9,8 @@
 // pi - 2 asin t with t = sqrt((1 - |x|)/2), through a table of Taylor
 // expansions of asin (no division on the way), in the FMA paths' form on
 // every processor (acos_nofma_body: the same sums without fused products).
+// With FMA, pi/2 -+ asin|x| reaches up to |x| = 15/16, from a second table
+// with rows close to 1 (acos_mid_fma): no square root below that.
 // Fast path of the core (atan2): q = n/d as a double-double, c = i/64 the
 // nearest 64th, and atan q = atan(c + h) from a Taylor expansion about c of
 // degree 10 (a table row per c), then the rounding test. The one-argument
@@ -917,9 +919,11 @@ static_assert(fast2sum_holds(ACOS_K[0][0], ASIN_POLY, ACOS_INNER[0]) &&
 // [2^-4, 2^-1): its exponent and top six fraction bits, the bits 46 to 62 of
 // the double, give the row with no conversion and no branch, 64 rows per
 // binade. h = |x| - c is exact too (both in [1/2, 1)), |h| <= 2^(e-7) for v
-// in [2^e, 2^(e+1)), below 2^-7 of 1 - c: the degree-9 expansion's
-// truncation stays below 2^-72 of the result, which is at least
-// acos(15/16) > 0.35 (proofs/acos_mid_*).
+// in [2^e, 2^(e+1)), below 2^-7 of 1 - c: the degree-9 expansion, with its
+// coefficients as stored, is within 2^-70.7 of the result, which is at least
+// acos(15/16) > 0.35, and the whole path within 2^-67.5 (proofs/acos_mid_*;
+// the rows of |x| <= 1/2 allow 2^-63, hence fewer calls to the second
+// phase here).
 constexpr unsigned ACOS_MID_ROWS = sizeof ACOS_MID_POLY / sizeof ACOS_MID_POLY[0];
 static_assert(ACOS_MID_ROWS == 3 * 64, "64 rows for each binade of 1 - |x| in [2^-4, 2^-1)");
 constexpr u64 ACOS_MID_FIRST = u64{1023 - 4} << 6;  // bits 46 and up of v = 2^-4
