@@ -9,6 +9,8 @@
 // pi - 2 asin t with t = sqrt((1 - |x|)/2), through a table of Taylor
 // expansions of asin (no division on the way), in the FMA paths' form on
 // every processor (acos_nofma_body: the same sums without fused products).
+// With FMA, pi/2 -+ asin|x| reaches up to |x| = 15/16, from a second table
+// with rows close to 1 (acos_mid_fma): no square root below that.
 // Fast path of the core (atan2): q = n/d as a double-double, c = i/64 the
 // nearest 64th, and atan q = atan(c + h) from a Taylor expansion about c of
 // degree 10 (a table row per c), then the rounding test. The one-argument
@@ -623,12 +625,13 @@ __attribute__((noinline)) double acos_ends(double x) {
 // accurate path. The error bounds are machine-checked: proofs/atan_fma*.g and
 // .sollya, tied to the constants below by proofs/bounds.txt.
 
-// Relative error bounds of the three FMA fast paths, against |y| (and so
+// Relative error bounds of the FMA fast paths, against |y| (and so
 // against |hi|, which differs from |y| by far less than the margins).
 constexpr double kAtanFmaErr = 0x1p-63;     // atan_core_fma (atan |x| <= 1, atan2)
 constexpr double kAtanLargeFmaErr = 0x1p-68;  // atan_large_fma (atan |x| > 1)
 constexpr double kAsinFmaErr = 0x1p-63;     // asin_core_fma (acos)
 constexpr double kAsinNofmaErr = 0x1p-63;   // asin_core_nofma (acos, portable)
+constexpr double kAcosMidFmaErr = 0x1p-67;  // acos_mid_fma (acos, 1/2 < |x| <= 15/16)
 
 KALU7_ELEM_INLINE double fma_(double a, double b, double c) { return __builtin_fma(a, b, c); }
 
@@ -908,6 +911,54 @@ static_assert(fast2sum_holds(ACOS_K[0][0], ASIN_POLY, ACOS_INNER[0]) &&
                   fast2sum_holds(ACOS_K[1][1], ASIN_POLY, ACOS_OUTER[1][2]),
               "acos: a row's angle is below its linear term");
 
+// acos x for 1/2 < |x| <= 15/16 = pi/2 -+ asin|x| as for |x| <= 1/2, but
+// from ACOS_MID_POLY, whose rows lie close enough to asin's singularity at 1
+// that no square root is needed (the outer range's 2 asin sqrt((1 - |x|)/2)
+// costs a square root and a division, which share one unit with each other).
+// v = 1 - |x| is exact (Sterbenz) in every rounding direction and lies in
+// [2^-4, 2^-1): its exponent and top six fraction bits, the bits 46 to 62 of
+// the double, give the row with no conversion and no branch, 64 rows per
+// binade. h = |x| - c is exact too (both in [1/2, 1)), |h| <= 2^(e-7) for v
+// in [2^e, 2^(e+1)), below 2^-7 of 1 - c: the degree-9 expansion, with its
+// coefficients as stored, is within 2^-70.7 of the result, which is at least
+// acos(15/16) > 0.35, and the whole path within 2^-67.5 (proofs/acos_mid_*;
+// the rows of |x| <= 1/2 allow 2^-63, hence fewer calls to the second
+// phase here).
+constexpr unsigned ACOS_MID_ROWS = sizeof ACOS_MID_POLY / sizeof ACOS_MID_POLY[0];
+static_assert(ACOS_MID_ROWS == 3 * 64, "64 rows for each binade of 1 - |x| in [2^-4, 2^-1)");
+constexpr u64 ACOS_MID_FIRST = u64{1023 - 4} << 6;  // bits 46 and up of v = 2^-4
+constexpr angle_rows<ACOS_MID_ROWS> ACOS_MID_K[2] = {angle_rows_of(ACOS_MID_POLY, PIO2, ACOS_INNER[0]),
+                                                     angle_rows_of(ACOS_MID_POLY, PIO2, ACOS_INNER[1])};
+static_assert(fast2sum_holds(ACOS_MID_K[0], ACOS_MID_POLY, ACOS_INNER[0]) &&
+                  fast2sum_holds(ACOS_MID_K[1], ACOS_MID_POLY, ACOS_INNER[1]),
+              "acos: a row's angle is below its linear term");
+// Each row's centre sits in the middle of its slice of v: c = 1 - v_c with
+// v_c = 2^e (1 + (m + 1/2)/64) in the same binade as the row's v.
+constexpr bool acos_mid_centres() {
+  for (unsigned i = 0; i < ACOS_MID_ROWS; ++i) {
+    const double vc = 0x1p-4 * static_cast<double>(1u << (i / 64)) * (1.0 + (i % 64 + 0.5) / 64.0);
+    if (ACOS_MID_POLY[i][12] != 1.0 - vc) return false;
+  }
+  return true;
+}
+static_assert(acos_mid_centres(), "ACOS_MID_POLY: a row's centre is not in the middle of its slice");
+
+// h = |x| - c = v_c - v, v_c formed from v's own bits (its fraction's top six
+// bits, then a one and zeros: the middle of v's slice): exact, as v and v_c
+// lie within 2^(e-7) of each other, and independent of the table's load.
+template <typename T>
+KALU7_ELEM_INLINE bool acos_mid_fma(double ax, int neg, double* out) {
+  constexpr u64 LOW46 = (u64{1} << 46) - 1;
+  const T v = T(1.0) - T(ax);
+  const u64 vb = bits_of(v);
+  const unsigned i = static_cast<unsigned>((vb >> 46) - ACOS_MID_FIRST);
+  const T h = T(double_of((vb & ~LOW46) | (u64{1} << 45))) - v;
+  const double* t = ACOS_MID_POLY[i];
+  const dd k = ACOS_MID_K[neg].k[i];
+  return taylor_finish<false, true, T>(t, h, T(0.0), T(0.0), T(k.hi), T(k.lo), T(ACOS_INNER[neg]), kAcosMidFmaErr,
+                                       out);
+}
+
 
 // sqrt w for w >= 0, without the C library's branch to set errno.
 KALU7_ELEM_INLINE double sqrt_nonneg(double w) {
@@ -969,14 +1020,16 @@ KALU7_ELEM_INLINE pair_of<T> acos_half_root(double ax) {
 
 KALU7_ELEM_FMA_TARGET double acos_fma_body(double x) {
   constexpr u64 SIGN = u64{1} << 63, TINY = 0x3c80000000000000u /* 2^-55 */, HALF = 0x3fe0000000000000u,
-                ONE = 0x3ff0000000000000u;
+                ONE = 0x3ff0000000000000u, MID = 0x3fee000000000000u /* 15/16 */;
   const u64 u = bits_of(x) & ~SIGN;
   const int neg = static_cast<int>(bits_of(x) >> 63);
   const double ax = double_of(u);
   double y;
   if (u - TINY <= HALF - TINY) {  // 2^-55 <= |x| <= 1/2: pi/2 -+ asin|x|
     if (asin_core_fma<false>(ax, 0.0, ACOS_K[0][neg].k, ACOS_INNER[neg], &y)) return y;
-  } else if (u - (HALF + 1) < ONE - (HALF + 1)) {  // 1/2 < |x| < 1: B +- 2 asin t
+  } else if (u - (HALF + 1) <= MID - (HALF + 1)) {  // 1/2 < |x| <= 15/16: pi/2 -+ asin|x|
+    if (acos_mid_fma<double>(ax, neg, &y)) return y;
+  } else if (u - (MID + 1) < ONE - (MID + 1)) {  // 15/16 < |x| < 1: B +- 2 asin t
     const pair_of<double> t = acos_half_root<double>(ax);
     if (asin_core_fma<true>(t.hi, t.lo, ACOS_K[1][neg].k, ACOS_OUTER[neg][2], &y)) return y;
   } else {
@@ -1035,14 +1088,16 @@ KALU7_ELEM_EVEX_INLINE evex_result atan2_evex_body(double y, double x) {
 
 KALU7_ELEM_EVEX_INLINE evex_result acos_evex_body(double x) {
   constexpr u64 SIGN = u64{1} << 63, TINY = 0x3c80000000000000u /* 2^-55 */, HALF = 0x3fe0000000000000u,
-                ONE = 0x3ff0000000000000u;
+                ONE = 0x3ff0000000000000u, MID = 0x3fee000000000000u /* 15/16 */;
   const u64 u = bits_of(x) & ~SIGN;
   const int neg = static_cast<int>(bits_of(x) >> 63);
   double y;
   bool ok = false;
   if (u - TINY <= HALF - TINY) {  // 2^-55 <= |x| <= 1/2
     ok = asin_core_fma<false>(evx(double_of(u)), evx(0.0), ACOS_K[0][neg].k, evx(ACOS_INNER[neg]), &y);
-  } else if (u - (HALF + 1) < ONE - (HALF + 1)) {  // 1/2 < |x| < 1
+  } else if (u - (HALF + 1) <= MID - (HALF + 1)) {  // 1/2 < |x| <= 15/16
+    ok = acos_mid_fma<evx>(double_of(u), neg, &y);
+  } else if (u - (MID + 1) < ONE - (MID + 1)) {  // 15/16 < |x| < 1
     const pair_of<evx> t = acos_half_root<evx>(double_of(u));
     ok = asin_core_fma<true>(t.hi, t.lo, ACOS_K[1][neg].k, evx(ACOS_OUTER[neg][2]), &y);
   }

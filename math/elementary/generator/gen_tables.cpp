@@ -81,6 +81,42 @@ double round_bits(const mpfr_t v, int bits) {
   return d;
 }
 
+// The Taylor coefficients of asin about c (|c| < 1), printed as a row's
+// first columns: asin c and a_1 as double-doubles, a_2 .. a_kmax as doubles.
+// asin(c + h) = asin c + sum b_k h^(k+1)/(k+1), where b_k are the
+// coefficients of asin'(c + h) = (1 - (c+h)^2)^(-1/2). From
+// (1 - (c+h)^2) g' = (c + h) g:
+//   b_0 = (1 - c^2)^(-1/2),
+//   b_(k+1) = (c (2k+1) b_k + k b_(k-1)) / ((1 - c^2)(k+1)).
+// Returns a_1's high part.
+double print_asin_taylor(const mpfr_t c, int kmax) {
+  big a, om, b0, b1, b2, t1, ak;
+  mpfr_asin(a.v, c, MPFR_RNDN);
+  mpfr_sqr(om.v, c, MPFR_RNDN);
+  mpfr_ui_sub(om.v, 1, om.v, MPFR_RNDN);  // 1 - c^2
+  mpfr_rec_sqrt(b1.v, om.v, MPFR_RNDN);   // b_0
+  mpfr_set_ui(b0.v, 0, MPFR_RNDN);        // b_-1
+  double h, l;
+  split_dd(a.v, &h, &l);
+  print_double(h); std::printf(", "); print_double(l);
+  split_dd(b1.v, &h, &l);
+  const double a1hi = h;
+  std::printf(", "); print_double(h); std::printf(", "); print_double(l);
+  for (int k = 0; k + 2 <= kmax; ++k) {  // b_(k+1) -> a_(k+2)
+    mpfr_mul_ui(t1.v, b1.v, 2 * k + 1, MPFR_RNDN);
+    mpfr_mul(t1.v, t1.v, c, MPFR_RNDN);
+    mpfr_mul_ui(b2.v, b0.v, k, MPFR_RNDN);
+    mpfr_add(t1.v, t1.v, b2.v, MPFR_RNDN);
+    mpfr_div(t1.v, t1.v, om.v, MPFR_RNDN);
+    mpfr_div_ui(t1.v, t1.v, k + 1, MPFR_RNDN);  // b_(k+1)
+    mpfr_set(b0.v, b1.v, MPFR_RNDN);
+    mpfr_set(b1.v, t1.v, MPFR_RNDN);
+    mpfr_div_ui(ak.v, b1.v, k + 2, MPFR_RNDN);
+    std::printf(", "); print_double(mpfr_get_d(ak.v, MPFR_RNDN));
+  }
+  return a1hi;
+}
+
 }  // namespace
 
 int main() {
@@ -315,47 +351,47 @@ int main() {
     std::printf("};\n\n");
   }
 
-  // Taylor expansions of asin about c = i/64, i = 0..32: asin(c + h) =
-  // asin c + sum b_k h^(k+1)/(k+1), where b_k are the coefficients of
-  // asin'(c + h) = (1 - (c+h)^2)^(-1/2). From (1 - (c+h)^2) g' = (c + h) g:
-  //   b_0 = (1 - c^2)^(-1/2),
-  //   b_(k+1) = (c (2k+1) b_k + k b_(k-1)) / ((1 - c^2)(k+1)).
+  // Taylor expansions of asin about c = i/64, i = 0..32 (print_asin_taylor).
   // Stored: asin c and a_1 = b_0 as double-doubles, a_2 .. a_12 as doubles.
   {
     std::printf("// asin(c + h) = sum of a_k h^k for c = i/64, i = 0..32: rows {asin c (hi, lo),\n"
                 "// a_1 (hi, lo), a_2, ..., a_12, a_1 hi split in two halves (Veltkamp)}.\n");
     std::printf("KALU7_ELEM_TABLE double ASIN_POLY[33][17] = {\n");
     for (int i = 0; i <= 32; ++i) {
-      big c, a, om, b0, b1, b2, t1, ak;
+      big c;
       mpfr_set_ui(c.v, i, MPFR_RNDN);
       mpfr_div_ui(c.v, c.v, 64, MPFR_RNDN);
-      mpfr_asin(a.v, c.v, MPFR_RNDN);
-      mpfr_sqr(om.v, c.v, MPFR_RNDN);
-      mpfr_ui_sub(om.v, 1, om.v, MPFR_RNDN);  // 1 - c^2
-      mpfr_rec_sqrt(b1.v, om.v, MPFR_RNDN);   // b_0
-      mpfr_set_ui(b0.v, 0, MPFR_RNDN);        // b_-1
-      double h, l;
-      split_dd(a.v, &h, &l);
-      std::printf("    {"); print_double(h); std::printf(", "); print_double(l);
-      split_dd(b1.v, &h, &l);
-      const double a1hi = h;
-      std::printf(", "); print_double(h); std::printf(", "); print_double(l);
-      for (int k = 0; k + 2 <= 12; ++k) {  // b_(k+1) -> a_(k+2)
-        mpfr_mul_ui(t1.v, b1.v, 2 * k + 1, MPFR_RNDN);
-        mpfr_mul(t1.v, t1.v, c.v, MPFR_RNDN);
-        mpfr_mul_ui(b2.v, b0.v, k, MPFR_RNDN);
-        mpfr_add(t1.v, t1.v, b2.v, MPFR_RNDN);
-        mpfr_div(t1.v, t1.v, om.v, MPFR_RNDN);
-        mpfr_div_ui(t1.v, t1.v, k + 1, MPFR_RNDN);  // b_(k+1)
-        mpfr_set(b0.v, b1.v, MPFR_RNDN);
-        mpfr_set(b1.v, t1.v, MPFR_RNDN);
-        mpfr_div_ui(ak.v, b1.v, k + 2, MPFR_RNDN);
-        std::printf(", "); print_double(mpfr_get_d(ak.v, MPFR_RNDN));
-      }
+      std::printf("    {");
+      const double a1hi = print_asin_taylor(c.v, 12);
       double sh, sl;
       veltkamp(a1hi, &sh, &sl);
       std::printf(", "); print_double(sh); std::printf(", "); print_double(sl);
       std::printf("},\n");
+    }
+    std::printf("};\n\n");
+  }
+
+  // The same about centres near 1 for acos on 1/2 < |x| <= 15/16, where
+  // v = 1 - |x| (exact) lies in [2^-4, 2^-1): row 64 (e + 4) + m for v in
+  // binade [2^e, 2^(e+1)) with top six fraction bits m, about the middle of
+  // that slice of v, c = 1 - (1 + (m + 1/2)/64) 2^e (exact: a multiple of
+  // 2^(e-7)). Then |x| - c is at most 2^(e-7), and 1 - c, the distance to
+  // asin's singularity, at least 2^e: h/(1 - c) <= 2^-7. Degree 9 suffices.
+  {
+    std::printf("// asin(c + h) = sum of a_k h^k for c = 1 - (1 + (m + 1/2)/64) 2^e, e = -4..-2,\n"
+                "// m = 0..63, row 64 (e + 4) + m: rows {asin c (hi, lo), a_1 (hi, lo), a_2, ..., a_9, c}.\n");
+    std::printf("KALU7_ELEM_TABLE double ACOS_MID_POLY[192][13] = {\n");
+    for (int e = -4; e <= -2; ++e) {
+      for (int m = 0; m < 64; ++m) {
+        big c;
+        mpfr_set_ui(c.v, 129 + 2 * m, MPFR_RNDN);
+        mpfr_mul_2si(c.v, c.v, e - 7, MPFR_RNDN);
+        mpfr_ui_sub(c.v, 1, c.v, MPFR_RNDN);
+        std::printf("    {");
+        print_asin_taylor(c.v, 9);
+        std::printf(", "); print_double(mpfr_get_d(c.v, MPFR_RNDN));
+        std::printf("},\n");
+      }
     }
     std::printf("};\n\n");
   }
