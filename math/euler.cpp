@@ -295,6 +295,243 @@ inline void euler_to_quatf_lanes(const euler_angles *angles, quatf *q) {
 #endif
 #endif
 
+// Whether the axis variables are as initialised, the layout the lanes'
+// paths assume.
+inline bool default_axes() { return AXIS_X == 0 && AXIS_Y == 1 && AXIS_Z == 2 && AXIS_W == 3; }
+
+// The conversions without the AVX-512 path: the lanes where the axis
+// variables are as initialised, the formulas in their written order
+// otherwise. They compute as the environment says, so they run in the
+// default one.
+void euler_to_quatf_plain(const euler_angles *angles, quatf *q) {
+  if (!default_axes()) {
+    euler_to_quatf_any_axes(angles, q);
+    return;
+  }
+#if defined(KALU7_ELEM_SINCOS_AVX)
+  if (kalu7_elem::has_avx()) {
+    euler_to_quatf_avx(angles, q);
+    return;
+  }
+#endif
+#if defined(KALU7_ELEM_SINCOS_LANES)
+  euler_to_quatf_sse2(angles, q);
+#else
+  euler_to_quatf_any_axes(angles, q);
+#endif
+}
+
+void euler_to_mat4f_plain(const euler_angles *angles, mat4f *m) {
+  if (!default_axes()) {
+    euler_to_mat4f_any_axes(angles, m);
+    return;
+  }
+#if defined(KALU7_ELEM_SINCOS_AVX)
+  if (kalu7_elem::has_avx()) {
+    euler_to_mat4f_avx(angles, m);
+    return;
+  }
+#endif
+#if defined(KALU7_ELEM_SINCOS_LANES)
+  euler_to_mat4f_sse2(angles, m);
+#else
+  euler_to_mat4f_any_axes(angles, m);
+#endif
+}
+
+#if KALU7_FP_ENV_EVEX && defined(KALU7_ELEM_SINCOS_EVEX)
+#define KALU7_EULER_EVEX 1
+// With AVX-512 the conversions need no environment of their own: every
+// rounding operation below names its rounding ({rn-sae}, fp_env.h), and the
+// rest are loads, permutes, bit operations and the store. The angles go
+// into the eight lanes of sincos3_lanes_evex; their sines and cosines,
+// with the constants +0 and 1 and the four products of the outer angles
+// that both formulas share, into one register W of floats (lanes below);
+// each output position p then takes X[p] * Y[p] + Z[p] with X, Y and Z
+// picked from W and its negation by the order's index rows. That is the
+// written formula's one product and one sum or difference (a - b as
+// a + -b, and a negated factor for a negated product: the same bits), with
+// 1 as the second factor and -0 as the term where the formula has none
+// (x * 1 and x + -0 are x, zeros' signs included); a position outside the
+// rotation takes 0 * 1 + -0 = +0, and (3, 3) takes 1 * 1 + -0.
+// Lanes of W.
+enum : unsigned char { W_SI, W_SJ, W_SH, W_CI, W_CJ, W_CH, W_CC, W_CS, W_SC, W_SS, W_ZERO, W_ONE, W_NEG = 16 };
+constexpr unsigned char W_NZ = W_NEG + W_ZERO;  // -0
+
+struct evex_term {
+  unsigned char x, y, z;
+};
+// rotation_from's nine formulas as terms, for s = 0 and s = 1.
+constexpr evex_term MAT_TERMS[2][9] = {
+    {{W_CJ, W_CH, W_NZ},
+     {W_SJ, W_SC, W_NEG + W_CS},
+     {W_SJ, W_CC, W_SS},
+     {W_CJ, W_SH, W_NZ},
+     {W_SJ, W_SS, W_CC},
+     {W_SJ, W_CS, W_NEG + W_SC},
+     {W_NEG + W_SJ, W_ONE, W_NZ},
+     {W_CJ, W_SI, W_NZ},
+     {W_CJ, W_CI, W_NZ}},
+    {{W_CJ, W_ONE, W_NZ},
+     {W_SJ, W_SI, W_NZ},
+     {W_SJ, W_CI, W_NZ},
+     {W_SJ, W_SH, W_NZ},
+     {W_NEG + W_CJ, W_SS, W_CC},
+     {W_NEG + W_CJ, W_CS, W_NEG + W_SC},
+     {W_NEG + W_SJ, W_CH, W_NZ},
+     {W_CJ, W_SC, W_CS},
+     {W_CJ, W_CC, W_NEG + W_SS}},
+};
+
+// An order's rows: the record's lane for each of the eight angle lanes
+// ((a, b, c, c) twice, a and c exchanged for a rotating frame), and for
+// the matrix the index rows X, Y, Z by position, for the quaternion X1, Y1,
+// Z1, X2, Y2 by component: X1 * (Y1 + Z1) + X2 * Y2, which is quat_from's
+// a * (b + c) with X2 * Y2 = -0 * 1, or its a * b + c * d (a difference
+// with a negated factor) with Z1 = -0.
+struct evex_order {
+  unsigned char angle[8];
+  unsigned char n, j;  // the parity and the axis j, as euler_order's
+  unsigned char mx[16], my[16], mz[16];
+  unsigned char q[5][16];
+};
+
+constexpr evex_order evex_rows(unsigned bits) {
+  const euler_order o = decode_bits(bits);
+  evex_order r{};
+  r.n = o.n;
+  r.j = o.j;
+  const unsigned char a = o.f ? 2 : 0, c = o.f ? 0 : 2;
+  const unsigned char lanes[8] = {a, 1, c, c, a, 1, c, c};
+  for (int l = 0; l < 8; ++l) r.angle[l] = lanes[l];
+  for (int p = 0; p < 16; ++p) {
+    r.mx[p] = p == 15 ? W_ONE : W_ZERO;
+    r.my[p] = W_ONE;
+    r.mz[p] = W_NZ;
+  }
+  for (int n = 0; n < 9; ++n) {
+    const evex_term t = MAT_TERMS[o.s][n];
+    r.mx[o.at[n]] = t.x;
+    r.my[o.at[n]] = t.y;
+    r.mz[o.at[n]] = t.z;
+  }
+  // quat_from's components, in the order i, j, k, w: {X1, Y1, Z1, X2, Y2}.
+  constexpr unsigned char QUAT_TERMS[2][4][5] = {
+      {{W_CJ, W_SC, W_NZ, W_NEG + W_SJ, W_CS},
+       {W_CJ, W_SS, W_NZ, W_SJ, W_CC},
+       {W_CJ, W_CS, W_NZ, W_NEG + W_SJ, W_SC},
+       {W_CJ, W_CC, W_NZ, W_SJ, W_SS}},
+      {{W_CJ, W_CS, W_SC, W_NZ, W_ONE},
+       {W_SJ, W_CC, W_SS, W_NZ, W_ONE},
+       {W_SJ, W_CS, W_NEG + W_SC, W_NZ, W_ONE},
+       {W_CJ, W_CC, W_NEG + W_SS, W_NZ, W_ONE}},
+  };
+  const int at[4] = {o.i, o.j, o.k, 3};
+  for (int t = 0; t < 5; ++t) {
+    for (int p = 0; p < 16; ++p) r.q[t][p] = W_ZERO;
+    for (int n = 0; n < 4; ++n) r.q[t][at[n]] = QUAT_TERMS[o.s][n][t];
+  }
+  return r;
+}
+
+struct evex_order_table {
+  evex_order o[32];
+  constexpr evex_order_table() : o() {
+    for (unsigned b = 0; b < 32; ++b) o[b] = evex_rows(b);
+  }
+};
+constexpr evex_order_table EVEX_ORDERS;
+
+KALU7_EVEX_WARNINGS_OFF
+using kalu7_elem::sincos3_lanes_evex;
+using kalu7_math::in_default_env;
+
+[[gnu::always_inline, gnu::target("avx512f")]] inline __m512i index_row(const unsigned char *row) {
+  return _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row)));
+}
+
+// The order's row, from the code at position 3 truncated toward zero with
+// exceptions suppressed; NaN, infinities and values beyond the 64-bit range
+// give the integer 2^63, whose low bits read as code 0, as code_from_float
+// reads them.
+[[gnu::always_inline, gnu::target("avx512f")]] inline const evex_order &evex_decode(__m128 in) {
+  const long long code = _mm_cvtt_roundss_si64(_mm_shuffle_ps(in, in, _MM_SHUFFLE(3, 3, 3, 3)), _MM_FROUND_NO_EXC);
+  return EVEX_ORDERS.o[static_cast<unsigned long long>(code) & 31u];
+}
+
+// The sines and cosines of the eight angle lanes, (a, b, c, c) twice taken
+// from the record by the order's row and negated where sign has the bit,
+// as floats (si sj sh sh ci cj ch ch) in the low half of *f; whether every
+// lane was decided and subnormals are kept (else the answer must come from
+// the other path).
+[[gnu::always_inline, gnu::target("avx512f")]] inline bool evex_sincos(__m128 in, const evex_order &o, __m256i sign,
+                                                                       bool half, __m512 *f) {
+  __m256 angles = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(in),
+                                           _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(o.angle))));
+  angles = _mm256_castsi256_ps(_mm256_xor_si256(_mm256_castps_si256(angles), sign));
+  __m512 wide = _mm512_castps256_ps512(angles);
+  if (half) wide = _mm512_mul_round_ps(wide, _mm512_set1_ps(0.5f), KALU7_EVEX_RN);
+  __m256 sc;
+  const __mmask8 done = sincos3_lanes_evex(_mm512_cvt_roundps_pd(_mm512_castps512_ps256(wide), _MM_FROUND_NO_EXC), &sc);
+  // W: si sj sh ci cj ch, the products ci ch, ci sh, si ch, si sh (the
+  // operands as rotation_from and quat_from take them), +0 and 1.
+  const __m512 consts = _mm512_setr_ps(0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                       0.0f, 0.0f, 0.0f);
+  const __m512 v = _mm512_castps256_ps512(sc);
+  const __m512 lhs = _mm512_permutex2var_ps(
+      v, _mm512_setr_epi32(0, 1, 2, 4, 5, 6, 4, 4, 0, 0, 16, 17, 16, 16, 16, 16), consts);
+  const __m512 rhs = _mm512_permutex2var_ps(
+      v, _mm512_setr_epi32(17, 17, 17, 17, 17, 17, 6, 2, 6, 2, 17, 17, 17, 17, 17, 17), consts);
+  *f = _mm512_mul_round_ps(lhs, rhs, KALU7_EVEX_RN);
+  return done == 0xff && kalu7_math::fp_env::subnormals_kept();
+}
+
+[[gnu::always_inline, gnu::target("avx512f")]] inline __m512 negated(__m512 w) {
+  return _mm512_castsi512_ps(_mm512_xor_si512(_mm512_castps_si512(w), _mm512_set1_epi32(INT32_MIN)));
+}
+
+// Entered where fp_env::evex_available() and the axis variables are as
+// initialised; a lane the rounding test leaves undecided, or flush-to-zero
+// or denormals-are-zero set, sends the call to the other path.
+[[gnu::target("avx512f"), gnu::noinline]] void euler_to_mat4f_evex(const euler_angles *angles, mat4f *m) {
+  const __m128 in = _mm_loadu_ps(angles->v);
+  const evex_order &o = evex_decode(in);
+  const __m256i sign = _mm256_set1_epi32(static_cast<int>(static_cast<unsigned>(o.n) << 31));
+  __m512 w;
+  if (__builtin_expect(!evex_sincos(in, o, sign, false, &w), 0)) return in_default_env<&euler_to_mat4f_plain>(angles, m);
+  const __m512 wn = negated(w);
+  const __m512 x = _mm512_permutex2var_ps(w, index_row(o.mx), wn);
+  const __m512 y = _mm512_permutex2var_ps(w, index_row(o.my), wn);
+  const __m512 z = _mm512_permutex2var_ps(w, index_row(o.mz), wn);
+  _mm512_storeu_ps(m->m, _mm512_add_round_ps(_mm512_mul_round_ps(x, y, KALU7_EVEX_RN), z, KALU7_EVEX_RN));
+}
+
+// The same for the quaternion: the half angles (b alone negated for odd
+// parity), the component j negated at the end for odd parity as quat_from
+// does.
+[[gnu::target("avx512f"), gnu::noinline]] void euler_to_quatf_evex(const euler_angles *angles, quatf *q) {
+  const __m128 in = _mm_loadu_ps(angles->v);
+  const evex_order &o = evex_decode(in);
+  const int n = static_cast<int>(static_cast<unsigned>(o.n) << 31);
+  __m512 w;
+  if (__builtin_expect(!evex_sincos(in, o, _mm256_setr_epi32(0, n, 0, 0, 0, n, 0, 0), true, &w), 0)) {
+    return in_default_env<&euler_to_quatf_plain>(angles, q);
+  }
+  const __m512 wn = negated(w);
+  const __m512 x1 = _mm512_permutex2var_ps(w, index_row(o.q[0]), wn);
+  const __m512 y1 = _mm512_permutex2var_ps(w, index_row(o.q[1]), wn);
+  const __m512 z1 = _mm512_permutex2var_ps(w, index_row(o.q[2]), wn);
+  const __m512 x2 = _mm512_permutex2var_ps(w, index_row(o.q[3]), wn);
+  const __m512 y2 = _mm512_permutex2var_ps(w, index_row(o.q[4]), wn);
+  const __m512 r = _mm512_add_round_ps(
+      _mm512_mul_round_ps(x1, _mm512_add_round_ps(y1, z1, KALU7_EVEX_RN), KALU7_EVEX_RN),
+      _mm512_mul_round_ps(x2, y2, KALU7_EVEX_RN), KALU7_EVEX_RN);
+  // Component j's sign, by the bits.
+  const __m128i flip = _mm_and_si128(_mm_set1_epi32(n), _mm_cmpeq_epi32(_mm_set_epi32(3, 2, 1, 0), _mm_set1_epi32(o.j)));
+  _mm_storeu_ps(q->v, _mm_castsi128_ps(_mm_xor_si128(_mm_castps_si128(_mm512_castps512_ps128(r)), flip)));
+}
+KALU7_EVEX_WARNINGS_ON
+#endif
 // The bodies of the public functions, unguarded; the public entry points at
 // the end run them in the default floating-point environment.
 
@@ -314,39 +551,17 @@ euler_angles euler_angles_make_body(float x, float y, float z, int order) {
 namespace kalu7_math {
 
 void euler_to_quatf_body(const euler_angles *angles, quatf *q) {
-  if (!(AXIS_X == 0 && AXIS_Y == 1 && AXIS_Z == 2 && AXIS_W == 3)) {
-    euler_to_quatf_any_axes(angles, q);
-    return;
-  }
-#if defined(KALU7_ELEM_SINCOS_AVX)
-  if (kalu7_elem::has_avx()) {
-    euler_to_quatf_avx(angles, q);
-    return;
-  }
+#if KALU7_EULER_EVEX
+  if (kalu7_math::fp_env::evex_available() && default_axes()) return euler_to_quatf_evex(angles, q);
 #endif
-#if defined(KALU7_ELEM_SINCOS_LANES)
-  euler_to_quatf_sse2(angles, q);
-#else
-  euler_to_quatf_any_axes(angles, q);
-#endif
+  euler_to_quatf_plain(angles, q);
 }
 
 void euler_to_mat4f_body(const euler_angles *angles, mat4f *m) {
-  if (!(AXIS_X == 0 && AXIS_Y == 1 && AXIS_Z == 2 && AXIS_W == 3)) {
-    euler_to_mat4f_any_axes(angles, m);
-    return;
-  }
-#if defined(KALU7_ELEM_SINCOS_AVX)
-  if (kalu7_elem::has_avx()) {
-    euler_to_mat4f_avx(angles, m);
-    return;
-  }
+#if KALU7_EULER_EVEX
+  if (kalu7_math::fp_env::evex_available() && default_axes()) return euler_to_mat4f_evex(angles, m);
 #endif
-#if defined(KALU7_ELEM_SINCOS_LANES)
-  euler_to_mat4f_sse2(angles, m);
-#else
-  euler_to_mat4f_any_axes(angles, m);
-#endif
+  euler_to_mat4f_plain(angles, m);
 }
 
 void mat4f_to_euler_body(const mat4f *m, int order, euler_angles *angles) {
@@ -432,9 +647,16 @@ euler_angles euler_angles_make(float x, float y, float z, int order) {
   return in_default_env<&euler_angles_make_body>(x, y, z, order);
 }
 void euler_to_quatf(const euler_angles *angles, quatf *q) {
+#if KALU7_EULER_EVEX
+  // No environment to set: the AVX-512 path rounds as the default one does.
+  if (kalu7_math::fp_env::evex_available() && default_axes()) return euler_to_quatf_evex(angles, q);
+#endif
   in_default_env<&kalu7_math::euler_to_quatf_body>(angles, q);
 }
 void euler_to_mat4f(const euler_angles *angles, mat4f *m) {
+#if KALU7_EULER_EVEX
+  if (kalu7_math::fp_env::evex_available() && default_axes()) return euler_to_mat4f_evex(angles, m);
+#endif
   in_default_env<&kalu7_math::euler_to_mat4f_body>(angles, m);
 }
 void mat4f_to_euler(const mat4f *m, int order, euler_angles *angles) {
