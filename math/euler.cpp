@@ -343,17 +343,32 @@ void euler_to_mat4f_plain(const euler_angles *angles, mat4f *m) {
 #define KALU7_EULER_EVEX 1
 // With AVX-512 the conversions need no environment of their own: every
 // rounding operation below names its rounding ({rn-sae}, fp_env.h), and the
-// rest are loads, permutes, bit operations and the store. The angles go
-// into the eight lanes of sincos3_lanes_evex; their sines and cosines,
-// with the constants +0 and 1 and the four products of the outer angles
-// that both formulas share, into one register W of floats (lanes below);
-// each output position p then takes X[p] * Y[p] + Z[p] with X, Y and Z
-// picked from W and its negation by the order's index rows. That is the
-// written formula's one product and one sum or difference (a - b as
-// a + -b, and a negated factor for a negated product: the same bits), with
-// 1 as the second factor and -0 as the term where the formula has none
-// (x * 1 and x + -0 are x, zeros' signs included); a position outside the
-// rotation takes 0 * 1 + -0 = +0, and (3, 3) takes 1 * 1 + -0.
+// rest are loads, permutes, bit operations and the store.
+//
+// The record's angles go into the eight lanes of sincos3_lanes_evex as they
+// stand (halved for the quaternion), so that the lanes need not wait for
+// the order code; the order's exchange of a and c and its negation come
+// after, in the choice of lanes. That gives the bits of the other paths,
+// which exchange and negate first, because the lanes are odd in the sine
+// and even in the cosine to the bit: each operation rounds to nearest,
+// which commutes with negation; kd of -x is -kd (the rounding sum's ties go
+// to even on either side); the table's rows k and 256 - k hold negated
+// sines and equal cosines (its two zero sines, rows 0 and 128, are +0 both,
+// but they are only ever added to a non-zero term, as r is never 0 in the
+// band); below 2^-27 the sine is x itself; and the rounding test looks at
+// |y| and exchanges its two bounds. (The tests check this for every float
+// of the band.)
+//
+// The sines and cosines, with their sines negated, the constants +0 and 1
+// and the four products of the outer angles that both formulas share, go
+// into one register W of floats (lanes below); each output position p then
+// takes X[p] * Y[p] + Z[p] with X, Y and Z picked from W and its negation
+// by the order's index rows. That is the written formula's one product and
+// one sum or difference (a - b as a + -b, and a negated factor for a
+// negated product: the same bits), with 1 as the second factor and -0 as
+// the term where the formula has none (x * 1 and x + -0 are x, zeros'
+// signs included); a position outside the rotation takes 0 * 1 + -0 = +0,
+// and (3, 3) takes 1 * 1 + -0.
 // Lanes of W.
 enum : unsigned char { W_SI, W_SJ, W_SH, W_CI, W_CJ, W_CH, W_CC, W_CS, W_SC, W_SS, W_ZERO, W_ONE, W_NEG = 16 };
 constexpr unsigned char W_NZ = W_NEG + W_ZERO;  // -0
@@ -382,18 +397,29 @@ constexpr evex_term MAT_TERMS[2][9] = {
      {W_CJ, W_SC, W_CS},
      {W_CJ, W_CC, W_NEG + W_SS}},
 };
+// quat_from's components in the order i, j, k, w as {X1, Y1, Z1, X2, Y2}:
+// X1 * (Y1 + Z1) + X2 * Y2, which is its a * (b + c) with X2 * Y2 = -0 * 1,
+// or its a * b + c * d (a difference with a negated factor) with Z1 = -0.
+constexpr unsigned char QUAT_TERMS[2][4][5] = {
+    {{W_CJ, W_SC, W_NZ, W_NEG + W_SJ, W_CS},
+     {W_CJ, W_SS, W_NZ, W_SJ, W_CC},
+     {W_CJ, W_CS, W_NZ, W_NEG + W_SJ, W_SC},
+     {W_CJ, W_CC, W_NZ, W_SJ, W_SS}},
+    {{W_CJ, W_CS, W_SC, W_NZ, W_ONE},
+     {W_SJ, W_CC, W_SS, W_NZ, W_ONE},
+     {W_SJ, W_CS, W_NEG + W_SC, W_NZ, W_ONE},
+     {W_CJ, W_CC, W_NEG + W_SS, W_NZ, W_ONE}},
+};
 
-// An order's rows: the record's lane for each of the eight angle lanes
-// ((a, b, c, c) twice, a and c exchanged for a rotating frame), and for
-// the matrix the index rows X, Y, Z by position, for the quaternion X1, Y1,
-// Z1, X2, Y2 by component: X1 * (Y1 + Z1) + X2 * Y2, which is quat_from's
-// a * (b + c) with X2 * Y2 = -0 * 1, or its a * b + c * d (a difference
-// with a negated factor) with Z1 = -0.
+// An order's rows. W = lhs * rhs, picked from the lanes' floats
+// (sa sb sc sw ca cb cc cw, then the same with the sines negated: 8 + l)
+// and the constants +0, 1 (16, 17); for the matrix the index rows X, Y, Z by
+// position, for the quaternion X1, Y1, Z1, X2, Y2 by component.
 struct evex_order {
-  unsigned char angle[8];
-  unsigned char n, j;  // the parity and the axis j, as euler_order's
+  unsigned char lhs[2][16], rhs[2][16];  // [0] the matrix's W, [1] the quaternion's
   unsigned char mx[16], my[16], mz[16];
   unsigned char q[5][16];
+  unsigned char n, j;  // the parity and the axis j, as euler_order's
 };
 
 constexpr evex_order evex_rows(unsigned bits) {
@@ -402,8 +428,17 @@ constexpr evex_order evex_rows(unsigned bits) {
   r.n = o.n;
   r.j = o.j;
   const unsigned char a = o.f ? 2 : 0, c = o.f ? 0 : 2;
-  const unsigned char lanes[8] = {a, 1, c, c, a, 1, c, c};
-  for (int l = 0; l < 8; ++l) r.angle[l] = lanes[l];
+  for (int quat = 0; quat < 2; ++quat) {
+    // The matrix negates all three angles for odd parity, the quaternion b.
+    const unsigned char na = (o.n && !quat) ? 8 : 0, nb = o.n ? 8 : 0;
+    const unsigned char si = a + na, sj = 1 + nb, sh = c + na, ci = 4 + a, cj = 5, ch = 4 + c;
+    const unsigned char lhs[12] = {si, sj, sh, ci, cj, ch, ci, ci, si, si, 16, 17};
+    const unsigned char rhs[12] = {17, 17, 17, 17, 17, 17, ch, sh, ch, sh, 17, 17};
+    for (int l = 0; l < 16; ++l) {
+      r.lhs[quat][l] = l < 12 ? lhs[l] : 16;
+      r.rhs[quat][l] = l < 12 ? rhs[l] : 17;
+    }
+  }
   for (int p = 0; p < 16; ++p) {
     r.mx[p] = p == 15 ? W_ONE : W_ZERO;
     r.my[p] = W_ONE;
@@ -415,17 +450,6 @@ constexpr evex_order evex_rows(unsigned bits) {
     r.my[o.at[n]] = t.y;
     r.mz[o.at[n]] = t.z;
   }
-  // quat_from's components, in the order i, j, k, w: {X1, Y1, Z1, X2, Y2}.
-  constexpr unsigned char QUAT_TERMS[2][4][5] = {
-      {{W_CJ, W_SC, W_NZ, W_NEG + W_SJ, W_CS},
-       {W_CJ, W_SS, W_NZ, W_SJ, W_CC},
-       {W_CJ, W_CS, W_NZ, W_NEG + W_SJ, W_SC},
-       {W_CJ, W_CC, W_NZ, W_SJ, W_SS}},
-      {{W_CJ, W_CS, W_SC, W_NZ, W_ONE},
-       {W_SJ, W_CC, W_SS, W_NZ, W_ONE},
-       {W_SJ, W_CS, W_NEG + W_SC, W_NZ, W_ONE},
-       {W_CJ, W_CC, W_NEG + W_SS, W_NZ, W_ONE}},
-  };
   const int at[4] = {o.i, o.j, o.k, 3};
   for (int t = 0; t < 5; ++t) {
     for (int p = 0; p < 16; ++p) r.q[t][p] = W_ZERO;
@@ -450,40 +474,36 @@ using kalu7_math::in_default_env;
   return _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row)));
 }
 
-// The order's row, from the code at position 3 truncated toward zero with
+// The order's rows, from the code at position 3 truncated toward zero with
 // exceptions suppressed; NaN, infinities and values beyond the 64-bit range
 // give the integer 2^63, whose low bits read as code 0, as code_from_float
 // reads them.
-[[gnu::always_inline, gnu::target("avx512f")]] inline const evex_order &evex_decode(__m128 in) {
-  const long long code = _mm_cvtt_roundss_si64(_mm_shuffle_ps(in, in, _MM_SHUFFLE(3, 3, 3, 3)), _MM_FROUND_NO_EXC);
+[[gnu::always_inline, gnu::target("avx512f")]] inline const evex_order &evex_decode(const euler_angles *angles) {
+  const long long code = _mm_cvtt_roundss_si64(_mm_load_ss(angles->v + 3), _MM_FROUND_NO_EXC);
   return EVEX_ORDERS.o[static_cast<unsigned long long>(code) & 31u];
 }
 
-// The sines and cosines of the eight angle lanes, (a, b, c, c) twice taken
-// from the record by the order's row and negated where sign has the bit,
-// as floats (si sj sh sh ci cj ch ch) in the low half of *f; whether every
-// lane was decided and subnormals are kept (else the answer must come from
-// the other path).
-[[gnu::always_inline, gnu::target("avx512f")]] inline bool evex_sincos(__m128 in, const evex_order &o, __m256i sign,
-                                                                       bool half, __m512 *f) {
-  __m256 angles = _mm256_permutevar8x32_ps(_mm256_castps128_ps256(in),
-                                           _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(o.angle))));
-  angles = _mm256_castsi256_ps(_mm256_xor_si256(_mm256_castps_si256(angles), sign));
-  __m512 wide = _mm512_castps256_ps512(angles);
-  if (half) wide = _mm512_mul_round_ps(wide, _mm512_set1_ps(0.5f), KALU7_EVEX_RN);
-  __m256 sc;
-  const __mmask8 done = sincos3_lanes_evex(_mm512_cvt_roundps_pd(_mm512_castps512_ps256(wide), _MM_FROUND_NO_EXC), &sc);
-  // W: si sj sh ci cj ch, the products ci ch, ci sh, si ch, si sh (the
-  // operands as rotation_from and quat_from take them), +0 and 1.
+// W for the order's row (quat: 0 or 1), from the lanes of the record's
+// angles (times 0.5 for the quaternion); whether every angle's sine and
+// cosine was decided and subnormals are kept (else the answer must come
+// from the other path).
+[[gnu::always_inline, gnu::target("avx512f")]] inline bool evex_w(const euler_angles *angles, const evex_order &o,
+                                                                  int quat, __m512 *w) {
+  // (a, b, c, code) twice; the code's lanes are not looked at.
+  __m512 in = _mm512_castps256_ps512(_mm256_broadcast_ps(reinterpret_cast<const __m128 *>(angles->v)));
+  if (quat) in = _mm512_mul_round_ps(in, _mm512_set1_ps(0.5f), KALU7_EVEX_RN);
+  __m256 f;
+  const __mmask8 done = sincos3_lanes_evex(_mm512_cvt_roundps_pd(_mm512_castps512_ps256(in), _MM_FROUND_NO_EXC), &f);
+  const __m256 fn = _mm256_castsi256_ps(_mm256_xor_si256(_mm256_castps_si256(f), _mm256_setr_epi32(
+      INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, 0, 0, 0, 0)));
+  const __m512 v =
+      _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(f)), _mm256_castps_pd(fn), 1));
   const __m512 consts = _mm512_setr_ps(0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                        0.0f, 0.0f, 0.0f);
-  const __m512 v = _mm512_castps256_ps512(sc);
-  const __m512 lhs = _mm512_permutex2var_ps(
-      v, _mm512_setr_epi32(0, 1, 2, 4, 5, 6, 4, 4, 0, 0, 16, 17, 16, 16, 16, 16), consts);
-  const __m512 rhs = _mm512_permutex2var_ps(
-      v, _mm512_setr_epi32(17, 17, 17, 17, 17, 17, 6, 2, 6, 2, 17, 17, 17, 17, 17, 17), consts);
-  *f = _mm512_mul_round_ps(lhs, rhs, KALU7_EVEX_RN);
-  return done == 0xff && kalu7_math::fp_env::subnormals_kept();
+  const __m512 lhs = _mm512_permutex2var_ps(v, index_row(o.lhs[quat]), consts);
+  const __m512 rhs = _mm512_permutex2var_ps(v, index_row(o.rhs[quat]), consts);
+  *w = _mm512_mul_round_ps(lhs, rhs, KALU7_EVEX_RN);
+  return (done & 0x77) == 0x77 && kalu7_math::fp_env::subnormals_kept();
 }
 
 [[gnu::always_inline, gnu::target("avx512f")]] inline __m512 negated(__m512 w) {
@@ -494,11 +514,9 @@ using kalu7_math::in_default_env;
 // initialised; a lane the rounding test leaves undecided, or flush-to-zero
 // or denormals-are-zero set, sends the call to the other path.
 [[gnu::target("avx512f"), gnu::noinline]] void euler_to_mat4f_evex(const euler_angles *angles, mat4f *m) {
-  const __m128 in = _mm_loadu_ps(angles->v);
-  const evex_order &o = evex_decode(in);
-  const __m256i sign = _mm256_set1_epi32(static_cast<int>(static_cast<unsigned>(o.n) << 31));
+  const evex_order &o = evex_decode(angles);
   __m512 w;
-  if (__builtin_expect(!evex_sincos(in, o, sign, false, &w), 0)) return in_default_env<&euler_to_mat4f_plain>(angles, m);
+  if (__builtin_expect(!evex_w(angles, o, 0, &w), 0)) return in_default_env<&euler_to_mat4f_plain>(angles, m);
   const __m512 wn = negated(w);
   const __m512 x = _mm512_permutex2var_ps(w, index_row(o.mx), wn);
   const __m512 y = _mm512_permutex2var_ps(w, index_row(o.my), wn);
@@ -506,17 +524,12 @@ using kalu7_math::in_default_env;
   _mm512_storeu_ps(m->m, _mm512_add_round_ps(_mm512_mul_round_ps(x, y, KALU7_EVEX_RN), z, KALU7_EVEX_RN));
 }
 
-// The same for the quaternion: the half angles (b alone negated for odd
-// parity), the component j negated at the end for odd parity as quat_from
-// does.
+// The same for the quaternion, component j negated at the end for odd
+// parity as quat_from does.
 [[gnu::target("avx512f"), gnu::noinline]] void euler_to_quatf_evex(const euler_angles *angles, quatf *q) {
-  const __m128 in = _mm_loadu_ps(angles->v);
-  const evex_order &o = evex_decode(in);
-  const int n = static_cast<int>(static_cast<unsigned>(o.n) << 31);
+  const evex_order &o = evex_decode(angles);
   __m512 w;
-  if (__builtin_expect(!evex_sincos(in, o, _mm256_setr_epi32(0, n, 0, 0, 0, n, 0, 0), true, &w), 0)) {
-    return in_default_env<&euler_to_quatf_plain>(angles, q);
-  }
+  if (__builtin_expect(!evex_w(angles, o, 1, &w), 0)) return in_default_env<&euler_to_quatf_plain>(angles, q);
   const __m512 wn = negated(w);
   const __m512 x1 = _mm512_permutex2var_ps(w, index_row(o.q[0]), wn);
   const __m512 y1 = _mm512_permutex2var_ps(w, index_row(o.q[1]), wn);
@@ -526,7 +539,7 @@ using kalu7_math::in_default_env;
   const __m512 r = _mm512_add_round_ps(
       _mm512_mul_round_ps(x1, _mm512_add_round_ps(y1, z1, KALU7_EVEX_RN), KALU7_EVEX_RN),
       _mm512_mul_round_ps(x2, y2, KALU7_EVEX_RN), KALU7_EVEX_RN);
-  // Component j's sign, by the bits.
+  const int n = static_cast<int>(static_cast<unsigned>(o.n) << 31);
   const __m128i flip = _mm_and_si128(_mm_set1_epi32(n), _mm_cmpeq_epi32(_mm_set_epi32(3, 2, 1, 0), _mm_set1_epi32(o.j)));
   _mm_storeu_ps(q->v, _mm_castsi128_ps(_mm_xor_si128(_mm_castps_si128(_mm512_castps512_ps128(r)), flip)));
 }

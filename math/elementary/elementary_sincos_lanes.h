@@ -281,10 +281,12 @@ inline bool has_avx() { return __builtin_cpu_supports("avx"); }
 // with any exception unmasked (flush-to-zero and denormals-are-zero still
 // act: the caller asks fp_env::subnormals_kept() before it trusts them).
 //
-// x holds (x0, x1, x2, x2) twice. The reduction runs in both halves alike;
-// the two polynomials share one evaluation, ps in the low half and pc in
-// the high one; the table gives (A | A') = (sa | ca) in one gather, and
-// with B the halves exchanged, (ca | sa), the low half evaluates
+// x holds (x0, x1, x2, x3) twice, x3 taking x2's row of the table: its
+// lanes are x2's where x3 = x2, and are not to be looked at otherwise. The
+// reduction runs in both halves alike; the two polynomials share one
+// evaluation, ps in the low half and pc in the high one; the table gives
+// A = (sa | ca), and with B the halves exchanged, (ca | sa), the low half
+// evaluates
 //   sa + (ca r + (sa pc + (ca r) ps))
 // and the high half
 //   ca - (sa r + ((sa r) ps - ca pc))
@@ -310,10 +312,17 @@ KALU7_EVEX_WARNINGS_OFF
   __m512d r = _mm512_sub_round_pd(x, _mm512_mul_round_pd(kd, _mm512_set1_pd(PIO128_C1), KALU7_EVEX_RN), KALU7_EVEX_RN);
   r = _mm512_sub_round_pd(r, _mm512_mul_round_pd(kd, _mm512_set1_pd(PIO128_C2), KALU7_EVEX_RN), KALU7_EVEX_RN);
   r = _mm512_sub_round_pd(r, _mm512_mul_round_pd(kd, _mm512_set1_pd(PIO128_C3), KALU7_EVEX_RN), KALU7_EVEX_RN);
-  // Row k mod 256 (four doubles a row): sa in the low half, ca in the high.
+  // Rows k mod 256 of lanes 0 to 2 (lane 3 takes lane 2's), two of them in
+  // one register and the third in both halves of another: sa in the low
+  // half of a, ca in the high.
   const __m512i k = _mm512_and_si512(_mm512_castpd_si512(b), _mm512_set1_epi64(255));
-  const __m512i at = _mm512_add_epi64(_mm512_slli_epi64(k, 2), _mm512_set_epi64(2, 2, 2, 2, 0, 0, 0, 0));
-  const __m512d a = _mm512_i64gather_pd(at, &SINCOS_K256[0][0], 8);
+  const __m128i k01 = _mm512_castsi512_si128(k);
+  const double* r0 = SINCOS_K256[static_cast<unsigned long long>(_mm_cvtsi128_si64(k01))];
+  const double* r1 = SINCOS_K256[static_cast<unsigned long long>(_mm_extract_epi64(k01, 1))];
+  const double* r2 = SINCOS_K256[static_cast<unsigned long long>(_mm_cvtsi128_si64(_mm512_extracti32x4_epi32(k, 1)))];
+  const __m512d rows01 = _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_loadu_pd(r0)), _mm256_loadu_pd(r1), 1);
+  const __m512d rows22 = _mm512_broadcast_f64x4(_mm256_loadu_pd(r2));
+  const __m512d a = _mm512_permutex2var_pd(rows01, _mm512_setr_epi64(0, 4, 8, 8, 2, 6, 10, 10), rows22);
   const __m512d z = _mm512_mul_round_pd(r, r, KALU7_EVEX_RN);
   const __m512d k3 = _mm512_set_pd(C2, C2, C2, C2, S3, S3, S3, S3);
   const __m512d k5 = _mm512_set_pd(C4, C4, C4, C4, S5, S5, S5, S5);

@@ -85,7 +85,20 @@ std::vector<sincos_lanes> available_kinds() {
 std::string lane_mismatch(const std::vector<sincos_lanes> &kinds, const float x[3]) {
   float ws[3] = {0, 0, 0}, wc[3] = {0, 0, 0};
   unsigned want[3];
-  for (int l = 0; l < 3; ++l) want[l] = ef::sincos_float_fast(x[l], &ws[l], &wc[l]);
+  for (int l = 0; l < 3; ++l) {
+    want[l] = ef::sincos_float_fast(x[l], &ws[l], &wc[l]);
+    // The shortcut is odd in the sine and even in the cosine, decisions
+    // included, to the bit (the AVX-512 Euler path negates sines rather
+    // than angles and relies on it).
+    float ns = 0, nc = 0;
+    const unsigned neg = ef::sincos_float_fast(-x[l], &ns, &nc);
+    if (neg != want[l] || ((want[l] & 1) && bits_of(ns) != bits_of(-ws[l])) ||
+        ((want[l] & 2) && bits_of(nc) != bits_of(wc[l]))) {
+      return "the shortcut at " + hex_of(x[l]) + " and its negation: decided " + std::to_string(want[l]) + ", " +
+             hex_of(ws[l]) + ", " + hex_of(wc[l]) + " and " + std::to_string(neg) + ", " + hex_of(ns) + ", " +
+             hex_of(nc);
+    }
+  }
   for (sincos_lanes kind : kinds) {
     float s[3], c[3];
     const unsigned done = ef::sincos3_float_fast_on(kind, x[0], x[1], x[2], s, c);
