@@ -359,149 +359,153 @@ void euler_to_mat4f_plain(const euler_angles *angles, mat4f *m) {
 // |y| and exchanges its two bounds. (The tests check this for every float
 // of the band.)
 //
-// The sines and cosines, with their sines negated, the constants +0 and 1
-// and the four products of the outer angles that both formulas share, go
-// into one register W of floats (lanes below); each output position p then
-// takes X[p] * Y[p] + Z[p] with X, Y and Z picked from W and its negation
-// by the order's index rows. That is the written formula's one product and
-// one sum or difference (a - b as a + -b, and a negated factor for a
-// negated product: the same bits), with 1 as the second factor and -0 as
-// the term where the formula has none (x * 1 and x + -0 are x, zeros'
-// signs included); a position outside the rotation takes 0 * 1 + -0 = +0,
-// and (3, 3) takes 1 * 1 + -0.
-// Lanes of W.
-enum : unsigned char { W_SI, W_SJ, W_SH, W_CI, W_CJ, W_CH, W_CC, W_CS, W_SC, W_SS, W_ZERO, W_ONE, W_NEG = 16 };
-constexpr unsigned char W_NZ = W_NEG + W_ZERO;  // -0
+// The sines and cosines, the constants +0 and 1 and the four products of
+// the outer angles that both formulas share go into one register W of
+// floats (lanes below), the same for every order; each output position p
+// then takes X[p] * Y[p] + Z[p] with X, Y and Z picked from W and its
+// negation by the order's index rows. That is the written formula's one
+// product and one sum or difference (a - b as a + -b, and a negated factor
+// for a negated product: the same bits), with 1 as the second factor and
+// -0 as the term where the formula has none (x * 1 and x + -0 are x,
+// zeros' signs included); a position outside the rotation takes
+// 0 * 1 + -0 = +0, and (3, 3) takes 1 * 1 + -0. The order's exchange of a
+// and c and its negations are in the rows too: a negated angle's sine is
+// the negated sine, and a product of it the negated product, exactly.
+//
+// Lanes of W: the sines and cosines of the record's angles a, b, c, their
+// products ca cc, ca sc, sa cc and sa sc, then +0 and 1; and the order's
+// symbols, each a lane of W or of its negation (+ W_NEG).
+enum : unsigned char { W_SA, W_SB, W_SC, W_CA, W_CB, W_CC, W_CACC, W_CASC, W_SACC, W_SASC, W_ZERO, W_ONE, W_NEG = 16 };
+enum : unsigned char { SI, SJ, SH, CI, CJ, CH, CC, CS, SC, SS, ZERO, ONE, NEG = 16 };
+constexpr unsigned char NZ = NEG + ZERO;  // -0
 
 struct evex_term {
   unsigned char x, y, z;
 };
 // rotation_from's nine formulas as terms, for s = 0 and s = 1.
 constexpr evex_term MAT_TERMS[2][9] = {
-    {{W_CJ, W_CH, W_NZ},
-     {W_SJ, W_SC, W_NEG + W_CS},
-     {W_SJ, W_CC, W_SS},
-     {W_CJ, W_SH, W_NZ},
-     {W_SJ, W_SS, W_CC},
-     {W_SJ, W_CS, W_NEG + W_SC},
-     {W_NEG + W_SJ, W_ONE, W_NZ},
-     {W_CJ, W_SI, W_NZ},
-     {W_CJ, W_CI, W_NZ}},
-    {{W_CJ, W_ONE, W_NZ},
-     {W_SJ, W_SI, W_NZ},
-     {W_SJ, W_CI, W_NZ},
-     {W_SJ, W_SH, W_NZ},
-     {W_NEG + W_CJ, W_SS, W_CC},
-     {W_NEG + W_CJ, W_CS, W_NEG + W_SC},
-     {W_NEG + W_SJ, W_CH, W_NZ},
-     {W_CJ, W_SC, W_CS},
-     {W_CJ, W_CC, W_NEG + W_SS}},
+    {{CJ, CH, NZ}, {SJ, SC, NEG + CS}, {SJ, CC, SS}, {CJ, SH, NZ}, {SJ, SS, CC}, {SJ, CS, NEG + SC},
+     {NEG + SJ, ONE, NZ}, {CJ, SI, NZ}, {CJ, CI, NZ}},
+    {{CJ, ONE, NZ}, {SJ, SI, NZ}, {SJ, CI, NZ}, {SJ, SH, NZ}, {NEG + CJ, SS, CC}, {NEG + CJ, CS, NEG + SC},
+     {NEG + SJ, CH, NZ}, {CJ, SC, CS}, {CJ, CC, NEG + SS}},
 };
 // quat_from's components in the order i, j, k, w as {X1, Y1, Z1, X2, Y2}:
 // X1 * (Y1 + Z1) + X2 * Y2, which is its a * (b + c) with X2 * Y2 = -0 * 1,
 // or its a * b + c * d (a difference with a negated factor) with Z1 = -0.
 constexpr unsigned char QUAT_TERMS[2][4][5] = {
-    {{W_CJ, W_SC, W_NZ, W_NEG + W_SJ, W_CS},
-     {W_CJ, W_SS, W_NZ, W_SJ, W_CC},
-     {W_CJ, W_CS, W_NZ, W_NEG + W_SJ, W_SC},
-     {W_CJ, W_CC, W_NZ, W_SJ, W_SS}},
-    {{W_CJ, W_CS, W_SC, W_NZ, W_ONE},
-     {W_SJ, W_CC, W_SS, W_NZ, W_ONE},
-     {W_SJ, W_CS, W_NEG + W_SC, W_NZ, W_ONE},
-     {W_CJ, W_CC, W_NEG + W_SS, W_NZ, W_ONE}},
+    {{CJ, SC, NZ, NEG + SJ, CS}, {CJ, SS, NZ, SJ, CC}, {CJ, CS, NZ, NEG + SJ, SC}, {CJ, CC, NZ, SJ, SS}},
+    {{CJ, CS, SC, NZ, ONE}, {SJ, CC, SS, NZ, ONE}, {SJ, CS, NEG + SC, NZ, ONE}, {CJ, CC, NEG + SS, NZ, ONE}},
 };
 
-// An order's rows. W = lhs * rhs, picked from the lanes' floats
-// (sa sb sc sw ca cb cc cw, then the same with the sines negated: 8 + l)
-// and the constants +0, 1 (16, 17); for the matrix the index rows X, Y, Z by
-// position, for the quaternion X1, Y1, Z1, X2, Y2 by component.
-struct evex_order {
-  unsigned char lhs[2][16], rhs[2][16];  // [0] the matrix's W, [1] the quaternion's
-  unsigned char mx[16], my[16], mz[16];
-  unsigned char q[5][16];
-  unsigned char n, j;  // the parity and the axis j, as euler_order's
-};
-
-constexpr evex_order evex_rows(unsigned bits) {
-  const euler_order o = decode_bits(bits);
-  evex_order r{};
-  r.n = o.n;
-  r.j = o.j;
-  const unsigned char a = o.f ? 2 : 0, c = o.f ? 0 : 2;
-  for (int quat = 0; quat < 2; ++quat) {
-    // The matrix negates all three angles for odd parity, the quaternion b.
-    const unsigned char na = (o.n && !quat) ? 8 : 0, nb = o.n ? 8 : 0;
-    const unsigned char si = a + na, sj = 1 + nb, sh = c + na, ci = 4 + a, cj = 5, ch = 4 + c;
-    const unsigned char lhs[12] = {si, sj, sh, ci, cj, ch, ci, ci, si, si, 16, 17};
-    const unsigned char rhs[12] = {17, 17, 17, 17, 17, 17, ch, sh, ch, sh, 17, 17};
-    for (int l = 0; l < 16; ++l) {
-      r.lhs[quat][l] = l < 12 ? lhs[l] : 16;
-      r.rhs[quat][l] = l < 12 ? rhs[l] : 17;
-    }
+// A symbol's index into W and its negation for the order. With a and c
+// exchanged, ci ch is cc ca, the product ca cc (a product's operands
+// commute, bit for bit), ci sh is cc sa, the product sa cc, and si ch is
+// sc ca, the product ca sc. Negated angles negate their sines (all three for
+// the matrix, b alone for the quaternion) and the products with one such
+// sine.
+constexpr int w_index(const euler_order &o, bool quat, unsigned char symbol) {
+  const bool neg_outer = o.n && !quat, neg_b = o.n;
+  const unsigned char sym = symbol & 15u;
+  int lane = 0;
+  bool neg = (symbol & NEG) != 0;
+  switch (sym) {
+    case SI: lane = o.f ? W_SC : W_SA; neg ^= neg_outer; break;
+    case SJ: lane = W_SB; neg ^= neg_b; break;
+    case SH: lane = o.f ? W_SA : W_SC; neg ^= neg_outer; break;
+    case CI: lane = o.f ? W_CC : W_CA; break;
+    case CJ: lane = W_CB; break;
+    case CH: lane = o.f ? W_CA : W_CC; break;
+    case CC: lane = W_CACC; break;
+    case CS: lane = o.f ? W_SACC : W_CASC; neg ^= neg_outer; break;
+    case SC: lane = o.f ? W_CASC : W_SACC; neg ^= neg_outer; break;
+    case SS: lane = W_SASC; break;
+    case ZERO: lane = W_ZERO; break;
+    default: lane = W_ONE; break;
   }
+  return lane + (neg ? W_NEG : 0);
+}
+
+// The matrix's index rows X, Y, Z by position.
+struct evex_mat_rows {
+  alignas(64) int r[3][16];
+};
+// The quaternion's rows X1, Y1, Z1, X2, Y2 by component, and its parity and
+// axis j (quat_from negates component j for odd parity).
+struct evex_quat_rows {
+  alignas(64) int r[5][16];
+  int n, j;
+};
+
+constexpr evex_mat_rows evex_mat(unsigned bits) {
+  const euler_order o = decode_bits(bits);
+  evex_mat_rows m{};
   for (int p = 0; p < 16; ++p) {
-    r.mx[p] = p == 15 ? W_ONE : W_ZERO;
-    r.my[p] = W_ONE;
-    r.mz[p] = W_NZ;
+    m.r[0][p] = p == 15 ? W_ONE : W_ZERO;
+    m.r[1][p] = W_ONE;
+    m.r[2][p] = W_NEG + W_ZERO;
   }
   for (int n = 0; n < 9; ++n) {
     const evex_term t = MAT_TERMS[o.s][n];
-    r.mx[o.at[n]] = t.x;
-    r.my[o.at[n]] = t.y;
-    r.mz[o.at[n]] = t.z;
+    m.r[0][o.at[n]] = w_index(o, false, t.x);
+    m.r[1][o.at[n]] = w_index(o, false, t.y);
+    m.r[2][o.at[n]] = w_index(o, false, t.z);
   }
-  const int at[4] = {o.i, o.j, o.k, 3};
-  for (int t = 0; t < 5; ++t) {
-    for (int p = 0; p < 16; ++p) r.q[t][p] = W_ZERO;
-    for (int n = 0; n < 4; ++n) r.q[t][at[n]] = QUAT_TERMS[o.s][n][t];
-  }
-  return r;
+  return m;
 }
 
-struct evex_order_table {
-  evex_order o[32];
-  constexpr evex_order_table() : o() {
-    for (unsigned b = 0; b < 32; ++b) o[b] = evex_rows(b);
+constexpr evex_quat_rows evex_quat(unsigned bits) {
+  const euler_order o = decode_bits(bits);
+  evex_quat_rows q{};
+  q.n = o.n;
+  q.j = o.j;
+  const int at[4] = {o.i, o.j, o.k, 3};
+  for (int t = 0; t < 5; ++t) {
+    for (int n = 0; n < 4; ++n) q.r[t][at[n]] = w_index(o, true, QUAT_TERMS[o.s][n][t]);
+  }
+  return q;
+}
+
+struct evex_tables {
+  evex_mat_rows mat[32];
+  evex_quat_rows quat[32];
+  constexpr evex_tables() : mat(), quat() {
+    for (unsigned b = 0; b < 32; ++b) {
+      mat[b] = evex_mat(b);
+      quat[b] = evex_quat(b);
+    }
   }
 };
-constexpr evex_order_table EVEX_ORDERS;
+constexpr evex_tables EVEX_ROWS;
 
 KALU7_EVEX_WARNINGS_OFF
 using kalu7_elem::sincos3_lanes_evex;
 using kalu7_math::in_default_env;
 
-[[gnu::always_inline, gnu::target("avx512f")]] inline __m512i index_row(const unsigned char *row) {
-  return _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row)));
-}
-
-// The order's rows, from the code at position 3 truncated toward zero with
-// exceptions suppressed; NaN, infinities and values beyond the 64-bit range
-// give the integer 2^63, whose low bits read as code 0, as code_from_float
-// reads them.
-[[gnu::always_inline, gnu::target("avx512f")]] inline const evex_order &evex_decode(const euler_angles *angles) {
+// The order code at position 3 truncated toward zero with exceptions
+// suppressed, its low five bits; NaN, infinities and values beyond the
+// 64-bit range give the integer 2^63, whose low bits read as code 0, as
+// code_from_float reads them.
+[[gnu::always_inline, gnu::target("avx512f")]] inline unsigned evex_code(const euler_angles *angles) {
   const long long code = _mm_cvtt_roundss_si64(_mm_load_ss(angles->v + 3), _MM_FROUND_NO_EXC);
-  return EVEX_ORDERS.o[static_cast<unsigned long long>(code) & 31u];
+  return static_cast<unsigned>(static_cast<unsigned long long>(code) & 31u);
 }
 
-// W for the order's row (quat: 0 or 1), from the lanes of the record's
-// angles (times 0.5 for the quaternion); whether every angle's sine and
-// cosine was decided and subnormals are kept (else the answer must come
-// from the other path).
-[[gnu::always_inline, gnu::target("avx512f")]] inline bool evex_w(const euler_angles *angles, const evex_order &o,
-                                                                  int quat, __m512 *w) {
+// W from the record's angles (times 0.5 for the quaternion); whether every
+// angle's sine and cosine was decided and subnormals are kept (else the
+// answer must come from the other path).
+[[gnu::always_inline, gnu::target("avx512f")]] inline bool evex_w(const euler_angles *angles, bool half, __m512 *w) {
   // (a, b, c, code) twice; the code's lanes are not looked at.
   __m512 in = _mm512_castps256_ps512(_mm256_broadcast_ps(reinterpret_cast<const __m128 *>(angles->v)));
-  if (quat) in = _mm512_mul_round_ps(in, _mm512_set1_ps(0.5f), KALU7_EVEX_RN);
-  __m256 f;
+  if (half) in = _mm512_mul_round_ps(in, _mm512_set1_ps(0.5f), KALU7_EVEX_RN);
+  __m256 f;  // sa sb sc - ca cb cc -
   const __mmask8 done = sincos3_lanes_evex(_mm512_cvt_roundps_pd(_mm512_castps512_ps256(in), _MM_FROUND_NO_EXC), &f);
-  const __m256 fn = _mm256_castsi256_ps(_mm256_xor_si256(_mm256_castps_si256(f), _mm256_setr_epi32(
-      INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, 0, 0, 0, 0)));
-  const __m512 v =
-      _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(f)), _mm256_castps_pd(fn), 1));
+  const __m512 v = _mm512_castps256_ps512(f);
   const __m512 consts = _mm512_setr_ps(0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                        0.0f, 0.0f, 0.0f);
-  const __m512 lhs = _mm512_permutex2var_ps(v, index_row(o.lhs[quat]), consts);
-  const __m512 rhs = _mm512_permutex2var_ps(v, index_row(o.rhs[quat]), consts);
+  const __m512 lhs =
+      _mm512_permutex2var_ps(v, _mm512_setr_epi32(0, 1, 2, 4, 5, 6, 4, 4, 0, 0, 16, 17, 16, 16, 16, 16), consts);
+  const __m512 rhs =
+      _mm512_permutex2var_ps(v, _mm512_setr_epi32(17, 17, 17, 17, 17, 17, 6, 2, 6, 2, 17, 17, 17, 17, 17, 17), consts);
   *w = _mm512_mul_round_ps(lhs, rhs, KALU7_EVEX_RN);
   return (done & 0x77) == 0x77 && kalu7_math::fp_env::subnormals_kept();
 }
@@ -510,37 +514,35 @@ using kalu7_math::in_default_env;
   return _mm512_castsi512_ps(_mm512_xor_si512(_mm512_castps_si512(w), _mm512_set1_epi32(INT32_MIN)));
 }
 
+[[gnu::always_inline, gnu::target("avx512f")]] inline __m512 pick(__m512 w, const int *row, __m512 wn) {
+  return _mm512_permutex2var_ps(w, _mm512_load_si512(row), wn);
+}
+
 // Entered where fp_env::evex_available() and the axis variables are as
 // initialised; a lane the rounding test leaves undecided, or flush-to-zero
 // or denormals-are-zero set, sends the call to the other path.
 [[gnu::target("avx512f"), gnu::noinline]] void euler_to_mat4f_evex(const euler_angles *angles, mat4f *m) {
-  const evex_order &o = evex_decode(angles);
+  const evex_mat_rows &o = EVEX_ROWS.mat[evex_code(angles)];
   __m512 w;
-  if (__builtin_expect(!evex_w(angles, o, 0, &w), 0)) return in_default_env<&euler_to_mat4f_plain>(angles, m);
+  if (__builtin_expect(!evex_w(angles, false, &w), 0)) return in_default_env<&euler_to_mat4f_plain>(angles, m);
   const __m512 wn = negated(w);
-  const __m512 x = _mm512_permutex2var_ps(w, index_row(o.mx), wn);
-  const __m512 y = _mm512_permutex2var_ps(w, index_row(o.my), wn);
-  const __m512 z = _mm512_permutex2var_ps(w, index_row(o.mz), wn);
+  const __m512 x = pick(w, o.r[0], wn), y = pick(w, o.r[1], wn), z = pick(w, o.r[2], wn);
   _mm512_storeu_ps(m->m, _mm512_add_round_ps(_mm512_mul_round_ps(x, y, KALU7_EVEX_RN), z, KALU7_EVEX_RN));
 }
 
-// The same for the quaternion, component j negated at the end for odd
-// parity as quat_from does.
+// The same for the quaternion.
 [[gnu::target("avx512f"), gnu::noinline]] void euler_to_quatf_evex(const euler_angles *angles, quatf *q) {
-  const evex_order &o = evex_decode(angles);
+  const evex_quat_rows &o = EVEX_ROWS.quat[evex_code(angles)];
   __m512 w;
-  if (__builtin_expect(!evex_w(angles, o, 1, &w), 0)) return in_default_env<&euler_to_quatf_plain>(angles, q);
+  if (__builtin_expect(!evex_w(angles, true, &w), 0)) return in_default_env<&euler_to_quatf_plain>(angles, q);
   const __m512 wn = negated(w);
-  const __m512 x1 = _mm512_permutex2var_ps(w, index_row(o.q[0]), wn);
-  const __m512 y1 = _mm512_permutex2var_ps(w, index_row(o.q[1]), wn);
-  const __m512 z1 = _mm512_permutex2var_ps(w, index_row(o.q[2]), wn);
-  const __m512 x2 = _mm512_permutex2var_ps(w, index_row(o.q[3]), wn);
-  const __m512 y2 = _mm512_permutex2var_ps(w, index_row(o.q[4]), wn);
+  const __m512 x1 = pick(w, o.r[0], wn), y1 = pick(w, o.r[1], wn), z1 = pick(w, o.r[2], wn);
+  const __m512 x2 = pick(w, o.r[3], wn), y2 = pick(w, o.r[4], wn);
   const __m512 r = _mm512_add_round_ps(
       _mm512_mul_round_ps(x1, _mm512_add_round_ps(y1, z1, KALU7_EVEX_RN), KALU7_EVEX_RN),
       _mm512_mul_round_ps(x2, y2, KALU7_EVEX_RN), KALU7_EVEX_RN);
-  const int n = static_cast<int>(static_cast<unsigned>(o.n) << 31);
-  const __m128i flip = _mm_and_si128(_mm_set1_epi32(n), _mm_cmpeq_epi32(_mm_set_epi32(3, 2, 1, 0), _mm_set1_epi32(o.j)));
+  const __m128i flip = _mm_and_si128(_mm_set1_epi32(static_cast<int>(static_cast<unsigned>(o.n) << 31)),
+                                     _mm_cmpeq_epi32(_mm_set_epi32(3, 2, 1, 0), _mm_set1_epi32(o.j)));
   _mm_storeu_ps(q->v, _mm_castsi128_ps(_mm_xor_si128(_mm_castps_si128(_mm512_castps512_ps128(r)), flip)));
 }
 KALU7_EVEX_WARNINGS_ON
