@@ -295,6 +295,258 @@ inline void euler_to_quatf_lanes(const euler_angles *angles, quatf *q) {
 #endif
 #endif
 
+// Whether the axis variables are as initialised, the layout the lanes'
+// paths assume.
+inline bool default_axes() { return AXIS_X == 0 && AXIS_Y == 1 && AXIS_Z == 2 && AXIS_W == 3; }
+
+// The conversions without the AVX-512 path: the lanes where the axis
+// variables are as initialised, the formulas in their written order
+// otherwise. They compute as the environment says, so they run in the
+// default one.
+void euler_to_quatf_plain(const euler_angles *angles, quatf *q) {
+  if (!default_axes()) {
+    euler_to_quatf_any_axes(angles, q);
+    return;
+  }
+#if defined(KALU7_ELEM_SINCOS_AVX)
+  if (kalu7_elem::has_avx()) {
+    euler_to_quatf_avx(angles, q);
+    return;
+  }
+#endif
+#if defined(KALU7_ELEM_SINCOS_LANES)
+  euler_to_quatf_sse2(angles, q);
+#else
+  euler_to_quatf_any_axes(angles, q);
+#endif
+}
+
+void euler_to_mat4f_plain(const euler_angles *angles, mat4f *m) {
+  if (!default_axes()) {
+    euler_to_mat4f_any_axes(angles, m);
+    return;
+  }
+#if defined(KALU7_ELEM_SINCOS_AVX)
+  if (kalu7_elem::has_avx()) {
+    euler_to_mat4f_avx(angles, m);
+    return;
+  }
+#endif
+#if defined(KALU7_ELEM_SINCOS_LANES)
+  euler_to_mat4f_sse2(angles, m);
+#else
+  euler_to_mat4f_any_axes(angles, m);
+#endif
+}
+
+#if KALU7_FP_ENV_EVEX && defined(KALU7_ELEM_SINCOS_EVEX)
+#define KALU7_EULER_EVEX 1
+// With AVX-512 the conversions need no environment of their own: every
+// rounding operation below names its rounding ({rn-sae}, fp_env.h), and the
+// rest are loads, permutes, bit operations and the store.
+//
+// The record's angles go into the eight lanes of sincos3_lanes_evex as they
+// stand (halved for the quaternion), so that the lanes need not wait for
+// the order code; the order's exchange of a and c and its negation come
+// after, in the choice of lanes. That gives the bits of the other paths,
+// which exchange and negate first, because the lanes are odd in the sine
+// and even in the cosine to the bit: each operation rounds to nearest,
+// which commutes with negation; kd of -x is -kd (the rounding sum's ties go
+// to even on either side); the table's rows k and 256 - k hold negated
+// sines and equal cosines (its two zero sines, rows 0 and 128, are +0 both,
+// but they are only ever added to a non-zero term, as r is never 0 in the
+// band); below 2^-27 the sine is x itself; and the rounding test looks at
+// |y| and exchanges its two bounds. (The tests check this for every float
+// of the band.)
+//
+// The sines and cosines, the constants +0 and 1 and the four products of
+// the outer angles that both formulas share go into one register W of
+// floats (lanes below), the same for every order; each output position p
+// then takes X[p] * Y[p] + Z[p] with X, Y and Z picked from W and its
+// negation by the order's index rows. That is the written formula's one
+// product and one sum or difference (a - b as a + -b, and a negated factor
+// for a negated product: the same bits), with 1 as the second factor and
+// -0 as the term where the formula has none (x * 1 and x + -0 are x,
+// zeros' signs included); a position outside the rotation takes
+// 0 * 1 + -0 = +0, and (3, 3) takes 1 * 1 + -0. The order's exchange of a
+// and c and its negations are in the rows too: a negated angle's sine is
+// the negated sine, and a product of it the negated product, exactly.
+//
+// Lanes of W: the sines and cosines of the record's angles a, b, c, their
+// products ca cc, ca sc, sa cc and sa sc, then +0 and 1; and the order's
+// symbols, each a lane of W or of its negation (+ W_NEG).
+enum : unsigned char { W_SA, W_SB, W_SC, W_CA, W_CB, W_CC, W_CACC, W_CASC, W_SACC, W_SASC, W_ZERO, W_ONE, W_NEG = 16 };
+enum : unsigned char { SI, SJ, SH, CI, CJ, CH, CC, CS, SC, SS, ZERO, ONE, NEG = 16 };
+constexpr unsigned char NZ = NEG + ZERO;  // -0
+
+struct evex_term {
+  unsigned char x, y, z;
+};
+// rotation_from's nine formulas as terms, for s = 0 and s = 1.
+constexpr evex_term MAT_TERMS[2][9] = {
+    {{CJ, CH, NZ}, {SJ, SC, NEG + CS}, {SJ, CC, SS}, {CJ, SH, NZ}, {SJ, SS, CC}, {SJ, CS, NEG + SC},
+     {NEG + SJ, ONE, NZ}, {CJ, SI, NZ}, {CJ, CI, NZ}},
+    {{CJ, ONE, NZ}, {SJ, SI, NZ}, {SJ, CI, NZ}, {SJ, SH, NZ}, {NEG + CJ, SS, CC}, {NEG + CJ, CS, NEG + SC},
+     {NEG + SJ, CH, NZ}, {CJ, SC, CS}, {CJ, CC, NEG + SS}},
+};
+// quat_from's components in the order i, j, k, w as {X1, Y1, Z1, X2, Y2}:
+// X1 * (Y1 + Z1) + X2 * Y2, which is its a * (b + c) with X2 * Y2 = -0 * 1,
+// or its a * b + c * d (a difference with a negated factor) with Z1 = -0.
+constexpr unsigned char QUAT_TERMS[2][4][5] = {
+    {{CJ, SC, NZ, NEG + SJ, CS}, {CJ, SS, NZ, SJ, CC}, {CJ, CS, NZ, NEG + SJ, SC}, {CJ, CC, NZ, SJ, SS}},
+    {{CJ, CS, SC, NZ, ONE}, {SJ, CC, SS, NZ, ONE}, {SJ, CS, NEG + SC, NZ, ONE}, {CJ, CC, NEG + SS, NZ, ONE}},
+};
+
+// A symbol's index into W and its negation for the order. With a and c
+// exchanged, ci ch is cc ca, the product ca cc (a product's operands
+// commute, bit for bit), ci sh is cc sa, the product sa cc, and si ch is
+// sc ca, the product ca sc. Negated angles negate their sines (all three for
+// the matrix, b alone for the quaternion) and the products with one such
+// sine.
+constexpr int w_index(const euler_order &o, bool quat, unsigned char symbol) {
+  const bool neg_outer = o.n && !quat, neg_b = o.n;
+  const unsigned char sym = symbol & 15u;
+  int lane = 0;
+  bool neg = (symbol & NEG) != 0;
+  switch (sym) {
+    case SI: lane = o.f ? W_SC : W_SA; neg ^= neg_outer; break;
+    case SJ: lane = W_SB; neg ^= neg_b; break;
+    case SH: lane = o.f ? W_SA : W_SC; neg ^= neg_outer; break;
+    case CI: lane = o.f ? W_CC : W_CA; break;
+    case CJ: lane = W_CB; break;
+    case CH: lane = o.f ? W_CA : W_CC; break;
+    case CC: lane = W_CACC; break;
+    case CS: lane = o.f ? W_SACC : W_CASC; neg ^= neg_outer; break;
+    case SC: lane = o.f ? W_CASC : W_SACC; neg ^= neg_outer; break;
+    case SS: lane = W_SASC; break;
+    case ZERO: lane = W_ZERO; break;
+    default: lane = W_ONE; break;
+  }
+  return lane + (neg ? W_NEG : 0);
+}
+
+// The matrix's index rows X, Y, Z by position.
+struct evex_mat_rows {
+  alignas(64) int r[3][16];
+};
+// The quaternion's rows X1, Y1, Z1, X2, Y2 by component, and its parity and
+// axis j (quat_from negates component j for odd parity).
+struct evex_quat_rows {
+  alignas(64) int r[5][16];
+  int n, j;
+};
+
+constexpr evex_mat_rows evex_mat(unsigned bits) {
+  const euler_order o = decode_bits(bits);
+  evex_mat_rows m{};
+  for (int p = 0; p < 16; ++p) {
+    m.r[0][p] = p == 15 ? W_ONE : W_ZERO;
+    m.r[1][p] = W_ONE;
+    m.r[2][p] = W_NEG + W_ZERO;
+  }
+  for (int n = 0; n < 9; ++n) {
+    const evex_term t = MAT_TERMS[o.s][n];
+    m.r[0][o.at[n]] = w_index(o, false, t.x);
+    m.r[1][o.at[n]] = w_index(o, false, t.y);
+    m.r[2][o.at[n]] = w_index(o, false, t.z);
+  }
+  return m;
+}
+
+constexpr evex_quat_rows evex_quat(unsigned bits) {
+  const euler_order o = decode_bits(bits);
+  evex_quat_rows q{};
+  q.n = o.n;
+  q.j = o.j;
+  const int at[4] = {o.i, o.j, o.k, 3};
+  for (int t = 0; t < 5; ++t) {
+    for (int n = 0; n < 4; ++n) q.r[t][at[n]] = w_index(o, true, QUAT_TERMS[o.s][n][t]);
+  }
+  return q;
+}
+
+struct evex_tables {
+  evex_mat_rows mat[32];
+  evex_quat_rows quat[32];
+  constexpr evex_tables() : mat(), quat() {
+    for (unsigned b = 0; b < 32; ++b) {
+      mat[b] = evex_mat(b);
+      quat[b] = evex_quat(b);
+    }
+  }
+};
+constexpr evex_tables EVEX_ROWS;
+
+KALU7_EVEX_WARNINGS_OFF
+using kalu7_elem::sincos3_lanes_evex;
+using kalu7_math::in_default_env;
+
+// The order code at position 3 truncated toward zero with exceptions
+// suppressed, its low five bits; NaN, infinities and values beyond the
+// 64-bit range give the integer 2^63, whose low bits read as code 0, as
+// code_from_float reads them.
+[[gnu::always_inline, gnu::target("avx512f")]] inline unsigned evex_code(const euler_angles *angles) {
+  const long long code = _mm_cvtt_roundss_si64(_mm_load_ss(angles->v + 3), _MM_FROUND_NO_EXC);
+  return static_cast<unsigned>(static_cast<unsigned long long>(code) & 31u);
+}
+
+// W from the record's angles (times 0.5 for the quaternion); whether every
+// angle's sine and cosine was decided and subnormals are kept (else the
+// answer must come from the other path).
+[[gnu::always_inline, gnu::target("avx512f")]] inline bool evex_w(const euler_angles *angles, bool half, __m512 *w) {
+  // (a, b, c, code) twice; the code's lanes are not looked at.
+  __m512 in = _mm512_castps256_ps512(_mm256_broadcast_ps(reinterpret_cast<const __m128 *>(angles->v)));
+  if (half) in = _mm512_mul_round_ps(in, _mm512_set1_ps(0.5f), KALU7_EVEX_RN);
+  __m256 f;  // sa sb sc - ca cb cc -
+  const __mmask8 done = sincos3_lanes_evex(_mm512_cvt_roundps_pd(_mm512_castps512_ps256(in), _MM_FROUND_NO_EXC), &f);
+  const __m512 v = _mm512_castps256_ps512(f);
+  const __m512 consts = _mm512_setr_ps(0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                       0.0f, 0.0f, 0.0f);
+  const __m512 lhs =
+      _mm512_permutex2var_ps(v, _mm512_setr_epi32(0, 1, 2, 4, 5, 6, 4, 4, 0, 0, 16, 17, 16, 16, 16, 16), consts);
+  const __m512 rhs =
+      _mm512_permutex2var_ps(v, _mm512_setr_epi32(17, 17, 17, 17, 17, 17, 6, 2, 6, 2, 17, 17, 17, 17, 17, 17), consts);
+  *w = _mm512_mul_round_ps(lhs, rhs, KALU7_EVEX_RN);
+  return (done & 0x77) == 0x77 && kalu7_math::fp_env::subnormals_kept();
+}
+
+[[gnu::always_inline, gnu::target("avx512f")]] inline __m512 negated(__m512 w) {
+  return _mm512_castsi512_ps(_mm512_xor_si512(_mm512_castps_si512(w), _mm512_set1_epi32(INT32_MIN)));
+}
+
+[[gnu::always_inline, gnu::target("avx512f")]] inline __m512 pick(__m512 w, const int *row, __m512 wn) {
+  return _mm512_permutex2var_ps(w, _mm512_load_si512(row), wn);
+}
+
+// Entered where fp_env::evex_available() and the axis variables are as
+// initialised; a lane the rounding test leaves undecided, or flush-to-zero
+// or denormals-are-zero set, sends the call to the other path.
+[[gnu::target("avx512f"), gnu::noinline]] void euler_to_mat4f_evex(const euler_angles *angles, mat4f *m) {
+  const evex_mat_rows &o = EVEX_ROWS.mat[evex_code(angles)];
+  __m512 w;
+  if (__builtin_expect(!evex_w(angles, false, &w), 0)) return in_default_env<&euler_to_mat4f_plain>(angles, m);
+  const __m512 wn = negated(w);
+  const __m512 x = pick(w, o.r[0], wn), y = pick(w, o.r[1], wn), z = pick(w, o.r[2], wn);
+  _mm512_storeu_ps(m->m, _mm512_add_round_ps(_mm512_mul_round_ps(x, y, KALU7_EVEX_RN), z, KALU7_EVEX_RN));
+}
+
+// The same for the quaternion.
+[[gnu::target("avx512f"), gnu::noinline]] void euler_to_quatf_evex(const euler_angles *angles, quatf *q) {
+  const evex_quat_rows &o = EVEX_ROWS.quat[evex_code(angles)];
+  __m512 w;
+  if (__builtin_expect(!evex_w(angles, true, &w), 0)) return in_default_env<&euler_to_quatf_plain>(angles, q);
+  const __m512 wn = negated(w);
+  const __m512 x1 = pick(w, o.r[0], wn), y1 = pick(w, o.r[1], wn), z1 = pick(w, o.r[2], wn);
+  const __m512 x2 = pick(w, o.r[3], wn), y2 = pick(w, o.r[4], wn);
+  const __m512 r = _mm512_add_round_ps(
+      _mm512_mul_round_ps(x1, _mm512_add_round_ps(y1, z1, KALU7_EVEX_RN), KALU7_EVEX_RN),
+      _mm512_mul_round_ps(x2, y2, KALU7_EVEX_RN), KALU7_EVEX_RN);
+  const __m128i flip = _mm_and_si128(_mm_set1_epi32(static_cast<int>(static_cast<unsigned>(o.n) << 31)),
+                                     _mm_cmpeq_epi32(_mm_set_epi32(3, 2, 1, 0), _mm_set1_epi32(o.j)));
+  _mm_storeu_ps(q->v, _mm_castsi128_ps(_mm_xor_si128(_mm_castps_si128(_mm512_castps512_ps128(r)), flip)));
+}
+KALU7_EVEX_WARNINGS_ON
+#endif
 // The bodies of the public functions, unguarded; the public entry points at
 // the end run them in the default floating-point environment.
 
@@ -314,39 +566,17 @@ euler_angles euler_angles_make_body(float x, float y, float z, int order) {
 namespace kalu7_math {
 
 void euler_to_quatf_body(const euler_angles *angles, quatf *q) {
-  if (!(AXIS_X == 0 && AXIS_Y == 1 && AXIS_Z == 2 && AXIS_W == 3)) {
-    euler_to_quatf_any_axes(angles, q);
-    return;
-  }
-#if defined(KALU7_ELEM_SINCOS_AVX)
-  if (kalu7_elem::has_avx()) {
-    euler_to_quatf_avx(angles, q);
-    return;
-  }
+#if KALU7_EULER_EVEX
+  if (kalu7_math::fp_env::evex_available() && default_axes()) return euler_to_quatf_evex(angles, q);
 #endif
-#if defined(KALU7_ELEM_SINCOS_LANES)
-  euler_to_quatf_sse2(angles, q);
-#else
-  euler_to_quatf_any_axes(angles, q);
-#endif
+  euler_to_quatf_plain(angles, q);
 }
 
 void euler_to_mat4f_body(const euler_angles *angles, mat4f *m) {
-  if (!(AXIS_X == 0 && AXIS_Y == 1 && AXIS_Z == 2 && AXIS_W == 3)) {
-    euler_to_mat4f_any_axes(angles, m);
-    return;
-  }
-#if defined(KALU7_ELEM_SINCOS_AVX)
-  if (kalu7_elem::has_avx()) {
-    euler_to_mat4f_avx(angles, m);
-    return;
-  }
+#if KALU7_EULER_EVEX
+  if (kalu7_math::fp_env::evex_available() && default_axes()) return euler_to_mat4f_evex(angles, m);
 #endif
-#if defined(KALU7_ELEM_SINCOS_LANES)
-  euler_to_mat4f_sse2(angles, m);
-#else
-  euler_to_mat4f_any_axes(angles, m);
-#endif
+  euler_to_mat4f_plain(angles, m);
 }
 
 void mat4f_to_euler_body(const mat4f *m, int order, euler_angles *angles) {
@@ -432,9 +662,16 @@ euler_angles euler_angles_make(float x, float y, float z, int order) {
   return in_default_env<&euler_angles_make_body>(x, y, z, order);
 }
 void euler_to_quatf(const euler_angles *angles, quatf *q) {
+#if KALU7_EULER_EVEX
+  // No environment to set: the AVX-512 path rounds as the default one does.
+  if (kalu7_math::fp_env::evex_available() && default_axes()) return euler_to_quatf_evex(angles, q);
+#endif
   in_default_env<&kalu7_math::euler_to_quatf_body>(angles, q);
 }
 void euler_to_mat4f(const euler_angles *angles, mat4f *m) {
+#if KALU7_EULER_EVEX
+  if (kalu7_math::fp_env::evex_available() && default_axes()) return euler_to_mat4f_evex(angles, m);
+#endif
   in_default_env<&kalu7_math::euler_to_mat4f_body>(angles, m);
 }
 void mat4f_to_euler(const mat4f *m, int order, euler_angles *angles) {

@@ -146,14 +146,17 @@ inline void leave(word caller) {
 #define KALU7_EVEX_RN (_MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC)
 
 // GCC's AVX-512 intrinsics give their unused operand a value "initialised
-// from itself", on purpose, and -Wmaybe-uninitialized reports it in every
-// function they are inlined into; around such functions:
+// from itself", on purpose, and -Wmaybe-uninitialized (or, where the
+// intrinsic is inlined through a function of the library's own,
+// -Wuninitialized) reports it in every function they are inlined into;
+// around such functions:
 #if defined(__clang__)
 #define KALU7_EVEX_WARNINGS_OFF
 #define KALU7_EVEX_WARNINGS_ON
 #else
 #define KALU7_EVEX_WARNINGS_OFF \
-  _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wmaybe-uninitialized\"")
+  _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wmaybe-uninitialized\"") \
+      _Pragma("GCC diagnostic ignored \"-Wuninitialized\"")
 #define KALU7_EVEX_WARNINGS_ON _Pragma("GCC diagnostic pop")
 #endif
 

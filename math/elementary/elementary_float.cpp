@@ -269,6 +269,25 @@ inline unsigned sincos3_fast_sse2(double x0, double x1, double x2, float s[3], f
 #pragma GCC pop_options
 #endif
 
+#if defined(KALU7_ELEM_SINCOS_EVEX)
+// The AVX-512 lanes, stored, for the tests (the Euler conversions take them
+// inlined, in registers): their eight lanes' decisions in the bits above.
+KALU7_EVEX_WARNINGS_OFF
+[[gnu::target("avx512f"), gnu::noinline]] unsigned sincos3_fast_evex(double x0, double x1, double x2, float s[3],
+                                                                    float c[3]) {
+  __m256 f;
+  const unsigned d = sincos3_lanes_evex(_mm512_set_pd(x2, x2, x1, x0, x2, x2, x1, x0), &f);
+  float v[8];
+  _mm256_storeu_ps(v, f);
+  for (int l = 0; l < 3; ++l) {
+    s[l] = v[l];
+    c[l] = v[4 + l];
+  }
+  return (d & 7u) | (d >> 4 & 7u) << 3;
+}
+KALU7_EVEX_WARNINGS_ON
+#endif
+
 inline unsigned sincos3_fast(double x0, double x1, double x2, float s[3], float c[3]) {
 #if defined(KALU7_ELEM_SINCOS_AVX)
   if (has_avx()) return sincos3_fast_avx(x0, x1, x2, s, c);
@@ -398,12 +417,23 @@ bool sincos3_lanes_available(sincos_lanes kind) {
 #else
       return false;
 #endif
+    case sincos_lanes::evex:
+#if defined(KALU7_ELEM_SINCOS_EVEX)
+      return kalu7_math::fp_env::evex_available();
+#else
+      return false;
+#endif
   }
   return false;
 }
 unsigned sincos3_float_fast_on(sincos_lanes kind, double x0, double x1, double x2, float s[3], float c[3]) {
 #if defined(KALU7_ELEM_SINCOS_AVX)
   if (kind == sincos_lanes::avx && has_avx()) return lane_pairs(sincos3_fast_avx(x0, x1, x2, s, c));
+#endif
+#if defined(KALU7_ELEM_SINCOS_EVEX)
+  if (kind == sincos_lanes::evex && kalu7_math::fp_env::evex_available()) {
+    return lane_pairs(sincos3_fast_evex(x0, x1, x2, s, c));
+  }
 #endif
 #if defined(KALU7_ELEM_SINCOS_LANES)
   if (kind == sincos_lanes::sse2) return lane_pairs(sincos3_fast_sse2(x0, x1, x2, s, c));

@@ -56,7 +56,7 @@ unsigned sincos_float_fast(double x, float* s, float* c);
 unsigned sincos3_float_fast(double x0, double x1, double x2, float s[3], float c[3]);
 // For the tests: each way of evaluating the three lanes that this build has,
 // called directly (sincos3_float_fast picks the best one available).
-enum class sincos_lanes { scalar, sse2, avx };
+enum class sincos_lanes { scalar, sse2, avx, evex };
 bool sincos3_lanes_available(sincos_lanes kind);
 unsigned sincos3_float_fast_on(sincos_lanes kind, double x0, double x1, double x2, float s[3], float c[3]);
 bool atan2_float_fast(float y, float x, float* out);

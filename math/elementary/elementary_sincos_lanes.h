@@ -18,6 +18,7 @@
 
 #include "elementary_impl.h"
 #include "elementary_tables.h"
+#include "../fp_env.h"
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -270,6 +271,91 @@ inline void row_of(const avx_lanes& b, avx_lanes* sa, avx_lanes* ca) {
 #pragma GCC pop_options
 
 inline bool has_avx() { return __builtin_cpu_supports("avx"); }
+#endif
+
+#if KALU7_FP_ENV_EVEX
+// AVX-512: the sines in lanes 0-3 and the cosines in lanes 4-7 of one
+// 512-bit register, every rounding operation an instruction with embedded
+// rounding to nearest and no exceptions ({rn-sae}, fp_env.h), so that the
+// lanes give the default environment's bits in any rounding direction and
+// with any exception unmasked (flush-to-zero and denormals-are-zero still
+// act: the caller asks fp_env::subnormals_kept() before it trusts them).
+//
+// x holds (x0, x1, x2, x3) twice, x3 taking x2's row of the table: its
+// lanes are x2's where x3 = x2, and are not to be looked at otherwise. The
+// reduction runs in both halves alike; the two polynomials share one
+// evaluation, ps in the low half and pc in the high one; the table gives
+// A = (sa | ca), and with B the halves exchanged, (ca | sa), the low half
+// evaluates
+//   sa + (ca r + (sa pc + (ca r) ps))
+// and the high half
+//   ca - (sa r + ((sa r) ps - ca pc))
+// as ca + -(sa r + (-(ca pc) + (sa r) ps)): a difference is the sum with
+// the negated operand, bit for bit (IEEE defines it so), and a product with
+// a negated factor is the negated product, so each half performs the scalar
+// operations of sincos_core_v on the same operands.
+//
+// Returns the decided lanes (bit l: lane l), decided as sincos_fast decides
+// its one argument, and in *out the eight floats, exactly sincos_fast's
+// where decided.
+#define KALU7_ELEM_SINCOS_EVEX 1
+KALU7_EVEX_WARNINGS_OFF
+[[gnu::always_inline, gnu::target("avx512f")]] inline __mmask8 sincos3_lanes_evex(__m512d x, __m256* out) {
+  const __m512i magnitude = _mm512_and_si512(_mm512_castpd_si512(x), _mm512_set1_epi64(0x7fffffffffffffffLL));
+  // On the bits, as unsigned integers: NaN compares above every bound.
+  const __mmask8 tiny = _mm512_cmplt_epu64_mask(magnitude, _mm512_set1_epi64(static_cast<long long>(bits_of(SC_TINY))));
+  const __mmask8 inside = static_cast<__mmask8>(
+      _mm512_cmplt_epu64_mask(magnitude, _mm512_set1_epi64(static_cast<long long>(bits_of(SC_LIMIT)))) & ~tiny);
+  const __m512d t = _mm512_mul_round_pd(x, _mm512_set1_pd(INV_PIO128), KALU7_EVEX_RN);
+  const __m512d b = _mm512_add_round_pd(t, _mm512_set1_pd(0x1.8p52), KALU7_EVEX_RN);
+  const __m512d kd = _mm512_sub_round_pd(b, _mm512_set1_pd(0x1.8p52), KALU7_EVEX_RN);
+  __m512d r = _mm512_sub_round_pd(x, _mm512_mul_round_pd(kd, _mm512_set1_pd(PIO128_C1), KALU7_EVEX_RN), KALU7_EVEX_RN);
+  r = _mm512_sub_round_pd(r, _mm512_mul_round_pd(kd, _mm512_set1_pd(PIO128_C2), KALU7_EVEX_RN), KALU7_EVEX_RN);
+  r = _mm512_sub_round_pd(r, _mm512_mul_round_pd(kd, _mm512_set1_pd(PIO128_C3), KALU7_EVEX_RN), KALU7_EVEX_RN);
+  // Rows k mod 256 of lanes 0 to 2 (lane 3 takes lane 2's), two of them in
+  // one register and the third in both halves of another: sa in the low
+  // half of a, ca in the high.
+  const __m512i k = _mm512_and_si512(_mm512_castpd_si512(b), _mm512_set1_epi64(255));
+  const __m128i k01 = _mm512_castsi512_si128(k);
+  const double* r0 = SINCOS_K256[static_cast<unsigned long long>(_mm_cvtsi128_si64(k01))];
+  const double* r1 = SINCOS_K256[static_cast<unsigned long long>(_mm_extract_epi64(k01, 1))];
+  const double* r2 = SINCOS_K256[static_cast<unsigned long long>(_mm_cvtsi128_si64(_mm512_extracti32x4_epi32(k, 1)))];
+  const __m512d rows01 = _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_loadu_pd(r0)), _mm256_loadu_pd(r1), 1);
+  const __m512d rows22 = _mm512_broadcast_f64x4(_mm256_loadu_pd(r2));
+  const __m512d a = _mm512_permutex2var_pd(rows01, _mm512_setr_epi64(0, 4, 8, 8, 2, 6, 10, 10), rows22);
+  const __m512d z = _mm512_mul_round_pd(r, r, KALU7_EVEX_RN);
+  const __m512d k3 = _mm512_set_pd(C2, C2, C2, C2, S3, S3, S3, S3);
+  const __m512d k5 = _mm512_set_pd(C4, C4, C4, C4, S5, S5, S5, S5);
+  const __m512d k7 = _mm512_set_pd(C6, C6, C6, C6, S7, S7, S7, S7);
+  __m512d poly = _mm512_add_round_pd(k5, _mm512_mul_round_pd(z, k7, KALU7_EVEX_RN), KALU7_EVEX_RN);
+  poly = _mm512_add_round_pd(k3, _mm512_mul_round_pd(z, poly, KALU7_EVEX_RN), KALU7_EVEX_RN);
+  poly = _mm512_mul_round_pd(z, poly, KALU7_EVEX_RN);  // (ps | pc)
+  const __m512d ps = _mm512_shuffle_f64x2(poly, poly, _MM_SHUFFLE(1, 0, 1, 0));
+  const __m512d pc = _mm512_shuffle_f64x2(poly, poly, _MM_SHUFFLE(3, 2, 3, 2));
+  const __m512i high_sign = _mm512_set_epi64(INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN, 0, 0, 0, 0);
+  const __m512d br = _mm512_mul_round_pd(_mm512_shuffle_f64x2(a, a, _MM_SHUFFLE(1, 0, 3, 2)), r, KALU7_EVEX_RN);
+  const __m512d an = _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(a), high_sign));
+  const __m512d u = _mm512_add_round_pd(_mm512_mul_round_pd(an, pc, KALU7_EVEX_RN),
+                                        _mm512_mul_round_pd(br, ps, KALU7_EVEX_RN), KALU7_EVEX_RN);
+  const __m512d v = _mm512_add_round_pd(br, u, KALU7_EVEX_RN);
+  __m512d y = _mm512_add_round_pd(a, _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(v), high_sign)),
+                                  KALU7_EVEX_RN);
+  // Below SC_TINY: x and 1, exactly floats, with no error to allow for.
+  y = _mm512_mask_blend_pd(tiny, y, _mm512_mask_blend_pd(0xf0, x, _mm512_set1_pd(1.0)));
+  const __m512d e = _mm512_maskz_add_round_pd(
+      static_cast<__mmask8>(~tiny),
+      _mm512_mul_round_pd(_mm512_set1_pd(SC_ERR_REL), _mm512_abs_pd(y), KALU7_EVEX_RN), _mm512_set1_pd(SC_ERR_ABS),
+      KALU7_EVEX_RN);
+  // Where the two bounds round to one float, float(y) is that float (see
+  // sincos3_lanes), and a tiny lane's y - 0 is y.
+  const __m256 lo = _mm512_cvt_roundpd_ps(_mm512_sub_round_pd(y, e, KALU7_EVEX_RN), KALU7_EVEX_RN);
+  const __m256 hi = _mm512_cvt_roundpd_ps(_mm512_add_round_pd(y, e, KALU7_EVEX_RN), KALU7_EVEX_RN);
+  const __mmask16 same = _mm512_cmpeq_epi32_mask(_mm512_zextsi256_si512(_mm256_castps_si256(lo)),
+                                                 _mm512_zextsi256_si512(_mm256_castps_si256(hi)));
+  *out = lo;
+  return static_cast<__mmask8>((static_cast<unsigned>(same) & inside) | tiny);
+}
+KALU7_EVEX_WARNINGS_ON
 #endif
 
 // Lanes 0 to 2 of v into three floats.

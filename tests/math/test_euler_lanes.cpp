@@ -28,6 +28,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
 #include <kalu7/math/elementary.h>
 #include <kalu7/math/euler.h>
 #include <kalu7/math/rotation.h>
@@ -50,7 +54,7 @@ using namespace kalu7_test;
 namespace ef = kalu7_elem;
 using ef::sincos_lanes;
 
-constexpr sincos_lanes KINDS[] = {sincos_lanes::scalar, sincos_lanes::sse2, sincos_lanes::avx};
+constexpr sincos_lanes KINDS[] = {sincos_lanes::scalar, sincos_lanes::sse2, sincos_lanes::avx, sincos_lanes::evex};
 
 const char *name_of(sincos_lanes k) {
   switch (k) {
@@ -60,6 +64,8 @@ const char *name_of(sincos_lanes k) {
       return "sse2";
     case sincos_lanes::avx:
       return "avx";
+    case sincos_lanes::evex:
+      return "evex";
   }
   return "?";
 }
@@ -79,7 +85,20 @@ std::vector<sincos_lanes> available_kinds() {
 std::string lane_mismatch(const std::vector<sincos_lanes> &kinds, const float x[3]) {
   float ws[3] = {0, 0, 0}, wc[3] = {0, 0, 0};
   unsigned want[3];
-  for (int l = 0; l < 3; ++l) want[l] = ef::sincos_float_fast(x[l], &ws[l], &wc[l]);
+  for (int l = 0; l < 3; ++l) {
+    want[l] = ef::sincos_float_fast(x[l], &ws[l], &wc[l]);
+    // The shortcut is odd in the sine and even in the cosine, decisions
+    // included, to the bit (the AVX-512 Euler path negates sines rather
+    // than angles and relies on it).
+    float ns = 0, nc = 0;
+    const unsigned neg = ef::sincos_float_fast(-x[l], &ns, &nc);
+    if (neg != want[l] || ((want[l] & 1) && bits_of(ns) != bits_of(-ws[l])) ||
+        ((want[l] & 2) && bits_of(nc) != bits_of(wc[l]))) {
+      return "the shortcut at " + hex_of(x[l]) + " and its negation: decided " + std::to_string(want[l]) + ", " +
+             hex_of(ws[l]) + ", " + hex_of(wc[l]) + " and " + std::to_string(neg) + ", " + hex_of(ns) + ", " +
+             hex_of(nc);
+    }
+  }
   for (sincos_lanes kind : kinds) {
     float s[3], c[3];
     const unsigned done = ef::sincos3_float_fast_on(kind, x[0], x[1], x[2], s, c);
@@ -436,6 +455,68 @@ void check_conversions(std::uint64_t seed, int rounds) {
 }
 
 TEST(EulerLanes, ConversionsAsTheirScalarFormulas) { check_conversions(0xe1e1, 3000); }
+
+#if defined(__SSE2__) || defined(__x86_64__)
+// The conversions under control settings a host may leave behind, against
+// their formulas evaluated in the default environment: rounding upward,
+// downward and toward zero (some with every exception unmasked, where a
+// stray instruction of a path that relies on rounding of its own would
+// trap), flush-to-zero and denormals-are-zero. Where the processor has
+// AVX-512 the public functions take a path that does not set the
+// environment at all; this is where it must still give the default bits.
+struct Mxcsr {
+  const char *name;
+  unsigned control;
+};
+constexpr Mxcsr HOSTILE[] = {
+    {"upward, exceptions unmasked", 0x4000u},
+    {"toward zero, exceptions unmasked", 0x6000u},
+    {"downward", 0x1f80u | 0x2000u},
+    {"ftz daz", 0x1f80u | 0x8040u},
+    {"daz, upward, exceptions unmasked", 0x0040u | 0x4000u},
+    {"ftz, toward zero, exceptions unmasked", 0x8000u | 0x6000u},
+};
+
+// Only the calls run under the setting (no arithmetic of the test's own).
+[[gnu::noinline]] void convert_under(unsigned control, const std::vector<euler_angles> &in, std::vector<mat4f> *m,
+                                     std::vector<quatf> *q) {
+  const unsigned saved = _mm_getcsr();
+  _mm_setcsr(control);
+  for (std::size_t n = 0; n < in.size(); ++n) {
+    euler_to_mat4f(&in[n], &(*m)[n]);
+    euler_to_quatf(&in[n], &(*q)[n]);
+  }
+  _mm_setcsr(saved);
+}
+
+TEST(EulerLanes, ConversionsInEveryEnvironmentAsInTheDefaultOne) {
+  kalu7_cr::Rng rng(0xe7e7);
+  const float odd_codes[] = {-1.0f, 17.9f, -0.0f, 1e10f, 0x1p63f, -1e30f, NaNf, INFf, 3e-42f};
+  std::vector<euler_angles> in;
+  for (int n = 0; n < 1500; ++n) {
+    for (int code = 0; code < 32 + 9; ++code) {
+      euler_angles e;
+      e.v[AXIS_X] = draw_angle(rng);
+      e.v[AXIS_Y] = draw_angle(rng);
+      e.v[AXIS_Z] = draw_angle(rng);
+      e.v[AXIS_W] = code < 32 ? static_cast<float>(code) : odd_codes[code - 32];
+      in.push_back(e);
+    }
+  }
+  for (const Hard &h : HARD) in.push_back(euler_angles_make(h.x, 0.5f, -h.x, 6));
+  std::vector<mat4f> m(in.size());
+  std::vector<quatf> q(in.size());
+  for (const Mxcsr &env : HOSTILE) {
+    convert_under(env.control, in, &m, &q);
+    for (std::size_t n = 0; n < in.size(); ++n) {
+      const std::string what = std::string(env.name) + ": (" + hex_of(in[n].v[0]) + ", " + hex_of(in[n].v[1]) +
+                                ", " + hex_of(in[n].v[2]) + ") code " + hex_of(in[n].v[3]);
+      ASSERT_EQ(record_mismatch(ref_euler_to_mat4f(in[n]).m, m[n].m), "") << "euler_to_mat4f " << what;
+      ASSERT_EQ(record_mismatch(ref_euler_to_quatf(in[n]).v, q[n].v), "") << "euler_to_quatf " << what;
+    }
+  }
+}
+#endif
 
 TEST(EulerLanes, AnglesTheShortcutLeavesUndecided) {
   // One angle the rounding test cannot decide, in each position, beside
