@@ -23,6 +23,11 @@
 // some float midpoint lies within about err of y: for err = 2^-49 |y|, about
 // 2^-25 of all arguments.
 //
+// Sine and cosine ask the same question without arithmetic: whether y's
+// bits put it 17 double ulps or more from the nearest midpoint between
+// floats, more than their proven bound allows (sc_far_from_tie, in
+// elementary_sincos_lanes.h, which their lanes share).
+//
 // Every err below is the proven bound multiplied by at least 1.5, which also
 // covers the rounding of err's own computation (one product by a power of
 // two, exact, and at most one sum, off by 2^-53 of itself).
@@ -81,7 +86,14 @@ inline sin_cos sincos_core(double x) {
   return p;
 }
 
-inline double sc_err(double y) { return SC_ERR_REL * fabs_(y) + SC_ERR_ABS; }
+// Sine and cosine decide on y's bits instead (sc_far_from_tie, in
+// elementary_sincos_lanes.h, with the argument): the same question for their
+// bound, asked without arithmetic, as their lanes ask it.
+inline bool decide_sc(double y, float* out) {
+  if (!sc_far_from_tie(y)) return false;
+  *out = static_cast<float>(y);
+  return true;
+}
 
 // ---------------------------------------------------------------------------
 // The arc tangent and arc sine cores, for q in [0, 1] and [0, 1/2]: with
@@ -196,7 +208,7 @@ inline bool sin_fast(double x, float* out) {
     return true;
   }
   const double s = sincos_core(x).s;
-  return decide(s, sc_err(s), out);
+  return decide_sc(s, out);
 }
 
 inline bool cos_fast(double x, float* out) {
@@ -207,7 +219,7 @@ inline bool cos_fast(double x, float* out) {
     return true;
   }
   const double c = sincos_core(x).c;
-  return decide(c, sc_err(c), out);
+  return decide_sc(c, out);
 }
 
 inline unsigned sincos_fast(double x, float* s, float* c) {
@@ -220,8 +232,8 @@ inline unsigned sincos_fast(double x, float* s, float* c) {
   }
   const sin_cos p = sincos_core(x);
   unsigned done = 0;
-  if (decide(p.s, sc_err(p.s), s)) done |= 1;
-  if (decide(p.c, sc_err(p.c), c)) done |= 2;
+  if (decide_sc(p.s, s)) done |= 1;
+  if (decide_sc(p.c, c)) done |= 2;
   return done;
 }
 

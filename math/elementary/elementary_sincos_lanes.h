@@ -96,6 +96,35 @@ inline void row_of(double b, double* sa, double* ca) {
   *ca = row[2];
 }
 
+// The decision of the float shortcuts (elementary_float.cpp) for sine and
+// cosine: whether y, within SC_ERR_REL |y| + SC_ERR_ABS of f(x), tells which
+// float (float)RN_d(f(x)) is, read off y's bits. For 2^E <= |y| < 2^(E+1)
+// with E >= -60, ulp(y) = 2^(E-52), and the bound is below
+// 2^-49 2^(E+1) + 2^-115 <= 16.125 ulp(y); RN_d(f(x)) lies within half an
+// ulp more of y, so within 16.625 ulp. Rounding to float changes only at a
+// midpoint between two floats: in y's binade those are the doubles whose 29
+// low bits are 2^28 (floats keep 24 of the double's 53 bits), and the
+// nearest midpoints outside the binade lie 2^27 ulp(y) or more away. So
+// when y's 29 low bits differ from 2^28 by 17 or more, RN_d(f(x)) and y
+// round to the same float, float(y) (and never tie, not being midpoints).
+// Smaller |y| (and zero, NaN) is never decided. A lane is decided in about
+// 34 of 2^29 fewer cases than an exact test would decide, and the test
+// needs no arithmetic: integer operations on the bits, which the lanes run
+// side by side, and no conversion but the result's own.
+constexpr u64 SC_TIE_LOW = (u64{1} << 29) - 1;  // the bits below a float's last
+constexpr u64 SC_TIE = u64{1} << 28;             // a midpoint between floats
+constexpr u64 SC_TIE_GAP = 17;                   // in ulps of y
+constexpr u64 SC_DECIDE_MIN = 0x3c30000000000000u;  // 2^-60
+static_assert(0x1p-49 * 2 + 0x1p-115 / 0x1p-112 + 0.5 < SC_TIE_GAP && SC_ERR_REL == 0x1p-49 &&
+                  SC_ERR_ABS == 0x1p-115,
+              "the gap must exceed the error bound in ulps of y, for |y| >= 2^-60");
+inline bool sc_far_from_tie(double y) {
+  const u64 b = bits_of(y) & ~(u64{1} << 63);
+  const u64 low = b & SC_TIE_LOW;
+  const u64 d = low > SC_TIE ? low - SC_TIE : SC_TIE - low;
+  return b >= SC_DECIDE_MIN && b < 0x7ff0000000000000u && d >= SC_TIE_GAP;
+}
+
 // The reduction and the evaluation, written once for a plain double and for
 // the lanes below (any type V with +, -, * and the table lookup row_of), so
 // that every lane performs exactly the scalar operations in the scalar order:
@@ -139,7 +168,8 @@ inline void sincos_core_v(const V& x, V* s, V* c) {
 //   abs(y)              |y| per lane,
 //   below(y, bound)     y < bound per lane, as four 32-bit lanes of all ones
 //                       or zeros (false for a NaN),
-//   to_float(y)         each lane rounded to float.
+//   to_float(y)         each lane rounded to float,
+//   far_from_tie(y)     sc_far_from_tie per lane, as below.
 // The floats of lanes 0 to 2 go to lanes 0 to 2 of *s and *c. Returns
 // sincos_fast's result bits of lane l in bit l (the sine) and bit 3 + l (the
 // cosine), 63 when all are decided; the floats of lanes that are not decided
@@ -154,25 +184,29 @@ inline unsigned sincos3_lanes(double x0, double x1, double x2, __m128* s, __m128
   const __m128i inside = _mm_andnot_si128(tiny, below(ax, SC_LIMIT));
   L ys, yc;
   sincos_core_v(x, &ys, &yc);
-  // decide() with sc_err(), per lane.
-  const L es = L(SC_ERR_REL) * abs(ys) + L(SC_ERR_ABS);
-  const L ec = L(SC_ERR_REL) * abs(yc) + L(SC_ERR_ABS);
-  const __m128 ls = to_float(ys - es), hs = to_float(ys + es);
-  const __m128 lc = to_float(yc - ec), hc = to_float(yc + ec);
-  const __m128i same_s = _mm_cmpeq_epi32(_mm_castps_si128(ls), _mm_castps_si128(hs));
-  const __m128i same_c = _mm_cmpeq_epi32(_mm_castps_si128(lc), _mm_castps_si128(hc));
-  const __m128i ds = _mm_or_si128(_mm_and_si128(same_s, inside), tiny);
-  const __m128i dc = _mm_or_si128(_mm_and_si128(same_c, inside), tiny);
-  // Where lo and hi are one float, float(y) is that float too: rounding
-  // keeps the order of y - err <= y <= y + err (and the two zeros cannot
-  // both come out, as err >= 2^-115), so the result need not wait for the
-  // test and is float(y), which decide() would store as lo.
+  // sc_far_from_tie, per lane; where it holds the result is float(y).
+  const __m128i ds = _mm_or_si128(_mm_and_si128(far_from_tie(ys), inside), tiny);
+  const __m128i dc = _mm_or_si128(_mm_and_si128(far_from_tie(yc), inside), tiny);
   const __m128 tm = _mm_castsi128_ps(tiny);
   *s = _mm_or_ps(_mm_and_ps(tm, to_float(x)), _mm_andnot_ps(tm, to_float(ys)));
   *c = _mm_or_ps(_mm_and_ps(tm, _mm_set1_ps(1.0f)), _mm_andnot_ps(tm, to_float(yc)));
   const unsigned ms = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(ds)));
   const unsigned mc = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(dc)));
   return (ms & 7u) | (mc & 7u) << 3;
+}
+
+// sc_far_from_tie of the two lanes of y, as 32-bit masks in dwords 0 and 2
+// (SSE2 compares 32-bit integers only: the distance to the midpoint fits in
+// the low dword, the magnitude's test in the high one).
+inline __m128i far_from_tie2(__m128d y) {
+  const __m128i b = _mm_and_si128(_mm_castpd_si128(y), _mm_set1_epi64x(0x7fffffffffffffffLL));
+  const __m128i d = _mm_sub_epi32(_mm_and_si128(b, _mm_set1_epi64x(static_cast<long long>(SC_TIE_LOW))),
+                                  _mm_set1_epi64x(static_cast<long long>(SC_TIE)));
+  const int gap = static_cast<int>(SC_TIE_GAP);
+  const __m128i far = _mm_or_si128(_mm_cmpgt_epi32(d, _mm_set1_epi32(gap - 1)), _mm_cmpgt_epi32(_mm_set1_epi32(1 - gap), d));
+  const __m128i big = _mm_and_si128(_mm_cmpgt_epi32(b, _mm_set1_epi32(static_cast<int>(SC_DECIDE_MIN >> 32) - 1)),
+                                    _mm_cmplt_epi32(b, _mm_set1_epi32(0x7ff00000)));
+  return _mm_and_si128(far, _mm_shuffle_epi32(big, _MM_SHUFFLE(3, 3, 1, 1)));
 }
 
 inline unsigned row_index(__m128i b) { return static_cast<unsigned>(_mm_cvtsi128_si32(b)) & 255u; }
@@ -204,6 +238,10 @@ inline __m128i below(const sse2_lanes& y, double bound) {
   return _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
 }
 inline __m128 to_float(const sse2_lanes& y) { return _mm_movelh_ps(_mm_cvtpd_ps(y.lo), _mm_cvtpd_ps(y.hi)); }
+inline __m128i far_from_tie(const sse2_lanes& y) {
+  return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(far_from_tie2(y.lo)), _mm_castsi128_ps(far_from_tie2(y.hi)),
+                                         _MM_SHUFFLE(2, 0, 2, 0)));
+}
 // row_of per lane, from the low 32 bits of each lane's rounding sum.
 inline void row_of(const sse2_lanes& b, sse2_lanes* sa, sse2_lanes* ca) {
   const __m128i bl = _mm_castpd_si128(b.lo), bh = _mm_castpd_si128(b.hi);
@@ -251,6 +289,10 @@ inline __m128i below(const avx_lanes& y, double bound) {
   return _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
 }
 inline __m128 to_float(const avx_lanes& y) { return _mm256_cvtpd_ps(y.v); }
+inline __m128i far_from_tie(const avx_lanes& y) {
+  const __m128i lo = far_from_tie2(_mm256_castpd256_pd128(y.v)), hi = far_from_tie2(_mm256_extractf128_pd(y.v, 1));
+  return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(lo), _mm_castsi128_ps(hi), _MM_SHUFFLE(2, 0, 2, 0)));
+}
 inline void row_of(const avx_lanes& b, avx_lanes* sa, avx_lanes* ca) {
   // The four lanes' low 32 bits side by side, k mod 256, and the offsets of
   // the rows (four doubles a row) in one go.
@@ -281,7 +323,8 @@ inline bool has_avx() { return __builtin_cpu_supports("avx"); }
 // with any exception unmasked (flush-to-zero and denormals-are-zero still
 // act: the caller asks fp_env::subnormals_kept() before it trusts them).
 //
-// x holds (x0, x1, x2, x3) twice, x3 taking x2's row of the table: its
+// x holds (x0, x1, x2, x3) twice, each a float widened to double (the Euler
+// conversions' angles and half angles), x3 taking x2's row of the table: its
 // lanes are x2's where x3 = x2, and are not to be looked at otherwise. The
 // reduction runs in both halves alike; the two polynomials share one
 // evaluation, ps in the low half and pc in the high one; the table gives
@@ -342,17 +385,15 @@ KALU7_EVEX_WARNINGS_OFF
                                   KALU7_EVEX_RN);
   // Below SC_TINY: x and 1, exactly floats, with no error to allow for.
   y = _mm512_mask_blend_pd(tiny, y, _mm512_mask_blend_pd(0xf0, x, _mm512_set1_pd(1.0)));
-  const __m512d e = _mm512_maskz_add_round_pd(
-      static_cast<__mmask8>(~tiny),
-      _mm512_mul_round_pd(_mm512_set1_pd(SC_ERR_REL), _mm512_abs_pd(y), KALU7_EVEX_RN), _mm512_set1_pd(SC_ERR_ABS),
-      KALU7_EVEX_RN);
-  // Where the two bounds round to one float, float(y) is that float (see
-  // sincos3_lanes), and a tiny lane's y - 0 is y.
-  const __m256 lo = _mm512_cvt_roundpd_ps(_mm512_sub_round_pd(y, e, KALU7_EVEX_RN), KALU7_EVEX_RN);
-  const __m256 hi = _mm512_cvt_roundpd_ps(_mm512_add_round_pd(y, e, KALU7_EVEX_RN), KALU7_EVEX_RN);
-  const __mmask16 same = _mm512_cmpeq_epi32_mask(_mm512_zextsi256_si512(_mm256_castps_si256(lo)),
-                                                 _mm512_zextsi256_si512(_mm256_castps_si256(hi)));
-  *out = lo;
+  // sc_far_from_tie per lane, on the bits (a tiny lane's y, x or 1, is
+  // decided whatever they say); the result is float(y). Its magnitude test
+  // is left out: these lanes take floats only, and no float of the band has
+  // a sine or cosine below 2^-27.9 in magnitude (the tests run every float
+  // of the band through these lanes and the scalar rule, which has the test).
+  const __m512i low = _mm512_and_si512(_mm512_castpd_si512(y), _mm512_set1_epi64(SC_TIE_LOW));
+  const __m512i dist = _mm512_abs_epi64(_mm512_sub_epi64(low, _mm512_set1_epi64(SC_TIE)));
+  const __mmask8 same = _mm512_cmpge_epu64_mask(dist, _mm512_set1_epi64(SC_TIE_GAP));
+  *out = _mm512_cvt_roundpd_ps(y, KALU7_EVEX_RN);
   return static_cast<__mmask8>((static_cast<unsigned>(same) & inside) | tiny);
 }
 KALU7_EVEX_WARNINGS_ON
