@@ -148,6 +148,17 @@ CHANGES_NOTE = """What was tuned to reach these targets, without changing what a
   elements and one multiply-subtract-add all sixteen minors (each lane still the portable code's
   operations in its order); the transposition runs beside the division. About 27% faster than the
   row-at-a-time lanes.
+- `euler_to_mat4f`, `euler_to_quatf` on AVX-512: the whole conversion in embedded-rounding instructions,
+  without the environment test; the three angles' sines in one half of a 512-bit register and their
+  cosines in the other; the sixteen matrix elements as one product and one sum each, from operands
+  picked by per-order index rows, written with one store (about 24.5 to 17.5 ns per call).
+- The float shortcuts of sine and cosine decide on the bits of y (17 double ulps or more from the nearest
+  midpoint between floats, beyond their proven bound) instead of converting y - err and y + err to
+  float: `euler_to_mat4f` a further 7% faster.
+- `kalu7_cr_acos` with FMA: 1/2 < |x| <= 15/16 as pi/2 -+ asin|x| from a second table of 192 Taylor rows
+  of asin about centres near 1, picked from the bits of the exact 1 - |x|, instead of 2 asin of a square
+  root with a division (the two share one unit): about 17% faster over [-1, 1], and fewer calls to the
+  second phase (0.140% to 0.086%).
 - The portable arc cosine: |x| by a mask, the square root without the C library's errno branch, the
   square root's low part through a reciprocal beside the exact remainder, the sign applied before the
   sums (158.5 to 145.7 instructions per call).

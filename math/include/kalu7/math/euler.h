@@ -55,7 +55,13 @@
  * a subnormal operand and one with a subnormal result) was tried: the
  * subnormal operations take slow assists, and quatf_mul then cost 11.5 ns.
  * The benchmark report has a table of this cost, public function against
- * body, measured in one run.
+ * body, measured in one run. On processors with AVX-512 (outside Windows)
+ * euler_to_mat4f and euler_to_quatf skip the read: their whole computation
+ * runs in instructions that name their own rounding and raise nothing,
+ * which only flush-to-zero and denormals-are-zero can touch; one probe sees
+ * those, and the call then (or when an angle's sine or cosine cannot be
+ * decided quickly) takes the ordinary way. Such a call raises no status
+ * flags.
  */
 #ifndef KALU7_MATH_EULER_H
 #define KALU7_MATH_EULER_H
