@@ -542,8 +542,9 @@ def report(args):
       "body called without the test, over the same 1024 inputs in one run. Bar: at most %gx; goal: %gx. "
       "Where reading MXCSR is slow (about 6 ns per read on this machine's AMD EPYC, whatever the function) "
       "the shortest functions cannot keep within the bar; their headers say so. Where the processor has "
-      "AVX-512F, the 4x4 products and inverses and `quatf_mul` skip the read (their bodies name their own "
-      "rounding), and there *body* is that same AVX-512 path; the `kalu7_cr_*` functions skip it too, "
+      "AVX-512F, the 4x4 products and inverses, `quatf_mul` and the Euler conversions skip the read (their "
+      "bodies name their own rounding), and there *body* is that same AVX-512 path (callgrind's processor "
+      "has no AVX-512, so the instruction counts are the other path's); the `kalu7_cr_*` functions skip it too, "
       "through an AVX-512 copy of their fast path, and their *body* is the FMA path with no test." % (
           GUARD_BAR, GUARD_GOAL))
     w("")
