@@ -1105,10 +1105,25 @@ KALU7_ELEM_EVEX_INLINE evex_result acos_evex_body(double x) {
   return {y, true};
 }
 
+// acos's copy answers without the probe for flush-to-zero and
+// denormals-are-zero (answer_if_kept), which costs about a nanosecond here:
+// those modes act only on subnormal operands and results, and this path has
+// none. Its argument is normal with 2^-55 <= |x| < 1; every table entry is
+// normal or zero; h is 0 or at least 2^-60 in magnitude (|x| itself in the
+// first row, at least 2^-55; otherwise a multiple of ulp(|x|) >= 2^-60, or
+// of 2^-53 where it comes from v = 1 - |x|); w = (1 - |x|)/2 is at least
+// 2^-54, th at least 2^-27, so th - c is th itself or a multiple of 2^-80;
+// the exact errors ml, e and the remainder w - th^2 are 0 or multiples of a
+// product of two such ulps (at least 2^-160), and so is tl; and no product
+// or sum combines more than the fourth power of h with two further factors
+// of these sizes, so every nonzero value stays above 2^-600, far from the
+// subnormal range below 2^-1022. The tests check its bits with either mode
+// set.
+
 // For the tests: the EVEX paths alone.
 KALU7_ELEM_EVEX_TARGET evex_result atan_evex(double x) { return answer_if_kept(atan_evex_body(x)); }
 KALU7_ELEM_EVEX_TARGET evex_result atan2_evex(double y, double x) { return answer_if_kept(atan2_evex_body(y, x)); }
-KALU7_ELEM_EVEX_TARGET evex_result acos_evex(double x) { return answer_if_kept(acos_evex_body(x)); }
+KALU7_ELEM_EVEX_TARGET evex_result acos_evex(double x) { return acos_evex_body(x); }
 #endif
 
 double atan_portable(double x) { return atan_body<false>(x); }
@@ -1153,7 +1168,7 @@ KALU7_ELEM_EVEX_TARGET double atan2_evex_or_guarded(double y, double x) {
   return kalu7_math::in_default_env<&atan2_dispatch>(y, x);
 }
 KALU7_ELEM_EVEX_TARGET double acos_evex_or_guarded(double x) {
-  const evex_result r = answer_if_kept(acos_evex_body(x));
+  const evex_result r = acos_evex_body(x);  // no probe: see acos_evex_body
   if (__builtin_expect(r.ok, 1)) return r.y;
   return kalu7_math::in_default_env<&acos_dispatch>(x);
 }
