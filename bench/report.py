@@ -158,7 +158,8 @@ CHANGES_NOTE = """What was tuned to reach these targets, without changing what a
 - `kalu7_cr_acos` with FMA: 1/2 < |x| <= 15/16 as pi/2 -+ asin|x| from a second table of 192 Taylor rows
   of asin about centres near 1, picked from the bits of the exact 1 - |x|, instead of 2 asin of a square
   root with a division (the two share one unit): about 17% faster over [-1, 1], and fewer calls to the
-  second phase (0.140% to 0.086%).
+  second phase (0.140% to 0.086%). Its AVX-512 copy skips the flush-to-zero probe, which makes a subnormal
+  (about a nanosecond): none of its operands or results is subnormal, so those modes cannot change it.
 - The portable arc cosine: |x| by a mask, the square root without the C library's errno branch, the
   square root's low part through a reciprocal beside the exact remainder, the sign applied before the
   sums (158.5 to 145.7 instructions per call).
