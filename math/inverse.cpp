@@ -277,11 +277,13 @@ template <typename T>
 // algorithm (mat4_lanes_body.h) does: the same operands in the same order,
 // each product and sum rounded on its own. Only the arrangement differs:
 // the operands are gathered by permutes (which only move bits) so that
-//   - one product pair computes four of the six vectors of 2x2 determinants
-//     (rows 01, 02, 03 and 12) and a second pair the other two (13, 23);
+//   - three multiply-subtracts give each lane the three 2x2 determinants its
+//     minor expands along: quarter i takes those of the rows other than i,
+//     d(r1, r2), d(r0, r2) and d(r0, r1), each formed where it is used (no
+//     second permute between the determinants and the minors);
 //   - one multiply-subtract-add computes all four rows of minors: quarter i
 //     is row i's minor_row, from the expansion columns of its three other
-//     rows and the matching determinant vectors.
+//     rows and those determinant vectors.
 // Then the determinant from quarter 0 as before, and the signs, the scale
 // and the transposition over the whole register.
 namespace wide16 {
