@@ -9,7 +9,7 @@
 // pi - 2 asin t with t = sqrt((1 - |x|)/2), through a table of Taylor
 // expansions of asin (no division on the way), in the FMA paths' form on
 // every processor (acos_nofma_body: the same sums without fused products).
-// With FMA, pi/2 -+ asin|x| reaches up to |x| = 15/16, from a second table
+// With FMA, pi/2 -+ asin|x| reaches up to |x| = 255/256, from a second table
 // with rows close to 1 (acos_mid_fma): no square root below that.
 // Fast path of the core (atan2): q = n/d as a double-double, c = i/64 the
 // nearest 64th, and atan q = atan(c + h) from a Taylor expansion about c of
@@ -631,7 +631,7 @@ constexpr double kAtanFmaErr = 0x1p-63;     // atan_core_fma (atan |x| <= 1, ata
 constexpr double kAtanLargeFmaErr = 0x1p-68;  // atan_large_fma (atan |x| > 1)
 constexpr double kAsinFmaErr = 0x1p-63;     // asin_core_fma (acos)
 constexpr double kAsinNofmaErr = 0x1p-63;   // asin_core_nofma (acos, portable)
-constexpr double kAcosMidFmaErr = 0x1p-67;  // acos_mid_fma (acos, 1/2 < |x| <= 15/16)
+constexpr double kAcosMidFmaErr = 0x1p-67;  // acos_mid_fma (acos, 1/2 < |x| <= 255/256)
 
 KALU7_ELEM_INLINE double fma_(double a, double b, double c) { return __builtin_fma(a, b, c); }
 
@@ -911,22 +911,23 @@ static_assert(fast2sum_holds(ACOS_K[0][0], ASIN_POLY, ACOS_INNER[0]) &&
                   fast2sum_holds(ACOS_K[1][1], ASIN_POLY, ACOS_OUTER[1][2]),
               "acos: a row's angle is below its linear term");
 
-// acos x for 1/2 < |x| <= 15/16 = pi/2 -+ asin|x| as for |x| <= 1/2, but
+// acos x for 1/2 < |x| <= 255/256 = pi/2 -+ asin|x| as for |x| <= 1/2, but
 // from ACOS_MID_POLY, whose rows lie close enough to asin's singularity at 1
 // that no square root is needed (the outer range's 2 asin sqrt((1 - |x|)/2)
 // costs a square root and a division, which share one unit with each other).
 // v = 1 - |x| is exact (Sterbenz) in every rounding direction and lies in
-// [2^-4, 2^-1): its exponent and top six fraction bits, the bits 46 to 62 of
+// [2^-8, 2^-1): its exponent and top six fraction bits, the bits 46 to 62 of
 // the double, give the row with no conversion and no branch, 64 rows per
 // binade. h = |x| - c is exact too (both in [1/2, 1)), |h| <= 2^(e-7) for v
 // in [2^e, 2^(e+1)), below 2^-7 of 1 - c: the degree-9 expansion, with its
 // coefficients as stored, is within 2^-70.7 of the result, which is at least
-// acos(15/16) > 0.35, and the whole path within 2^-67.5 (proofs/acos_mid_*;
+// acos(255/256) > 0.088, and the whole path within 2^-67.49 (proofs/acos_mid_*;
 // the rows of |x| <= 1/2 allow 2^-63, hence fewer calls to the second
 // phase here).
 constexpr unsigned ACOS_MID_ROWS = sizeof ACOS_MID_POLY / sizeof ACOS_MID_POLY[0];
-static_assert(ACOS_MID_ROWS == 3 * 64, "64 rows for each binade of 1 - |x| in [2^-4, 2^-1)");
-constexpr u64 ACOS_MID_FIRST = u64{1023 - 4} << 6;  // bits 46 and up of v = 2^-4
+static_assert(ACOS_MID_ROWS == 7 * 64, "64 rows for each binade of 1 - |x| in [2^-8, 2^-1)");
+constexpr u64 ACOS_MID_FIRST = u64{1023 - 8} << 6;  // bits 46 and up of v = 2^-8
+constexpr u64 ACOS_MID_END = 0x3fefe00000000000u;     // |x| = 255/256, the last argument of the table
 constexpr angle_rows<ACOS_MID_ROWS> ACOS_MID_K[2] = {angle_rows_of(ACOS_MID_POLY, PIO2, ACOS_INNER[0]),
                                                      angle_rows_of(ACOS_MID_POLY, PIO2, ACOS_INNER[1])};
 static_assert(fast2sum_holds(ACOS_MID_K[0], ACOS_MID_POLY, ACOS_INNER[0]) &&
@@ -936,7 +937,7 @@ static_assert(fast2sum_holds(ACOS_MID_K[0], ACOS_MID_POLY, ACOS_INNER[0]) &&
 // v_c = 2^e (1 + (m + 1/2)/64) in the same binade as the row's v.
 constexpr bool acos_mid_centres() {
   for (unsigned i = 0; i < ACOS_MID_ROWS; ++i) {
-    const double vc = 0x1p-4 * static_cast<double>(1u << (i / 64)) * (1.0 + (i % 64 + 0.5) / 64.0);
+    const double vc = 0x1p-8 * static_cast<double>(1u << (i / 64)) * (1.0 + (i % 64 + 0.5) / 64.0);
     if (ACOS_MID_POLY[i][12] != 1.0 - vc) return false;
   }
   return true;
@@ -1020,16 +1021,16 @@ KALU7_ELEM_INLINE pair_of<T> acos_half_root(double ax) {
 
 KALU7_ELEM_FMA_TARGET double acos_fma_body(double x) {
   constexpr u64 SIGN = u64{1} << 63, TINY = 0x3c80000000000000u /* 2^-55 */, HALF = 0x3fe0000000000000u,
-                ONE = 0x3ff0000000000000u, MID = 0x3fee000000000000u /* 15/16 */;
+                ONE = 0x3ff0000000000000u, MID = ACOS_MID_END;
   const u64 u = bits_of(x) & ~SIGN;
   const int neg = static_cast<int>(bits_of(x) >> 63);
   const double ax = double_of(u);
   double y;
   if (u - TINY <= HALF - TINY) {  // 2^-55 <= |x| <= 1/2: pi/2 -+ asin|x|
     if (asin_core_fma<false>(ax, 0.0, ACOS_K[0][neg].k, ACOS_INNER[neg], &y)) return y;
-  } else if (u - (HALF + 1) <= MID - (HALF + 1)) {  // 1/2 < |x| <= 15/16: pi/2 -+ asin|x|
+  } else if (u - (HALF + 1) <= MID - (HALF + 1)) {  // 1/2 < |x| <= 255/256: pi/2 -+ asin|x|
     if (acos_mid_fma<double>(ax, neg, &y)) return y;
-  } else if (u - (MID + 1) < ONE - (MID + 1)) {  // 15/16 < |x| < 1: B +- 2 asin t
+  } else if (u - (MID + 1) < ONE - (MID + 1)) {  // 255/256 < |x| < 1: B +- 2 asin t
     const pair_of<double> t = acos_half_root<double>(ax);
     if (asin_core_fma<true>(t.hi, t.lo, ACOS_K[1][neg].k, ACOS_OUTER[neg][2], &y)) return y;
   } else {
@@ -1086,23 +1087,25 @@ KALU7_ELEM_EVEX_INLINE evex_result atan2_evex_body(double y, double x) {
   return {double_of(bits_of(res) | (bits_of(y) & SIGN)), true};
 }
 
-KALU7_ELEM_EVEX_INLINE evex_result acos_evex_body(double x) {
+// The answer, or decline(x) where the path has none: each range returns its
+// result as soon as its rounding test passes, with no flag to carry to a
+// common exit.
+template <typename Decline>
+KALU7_ELEM_EVEX_INLINE double acos_evex_body(double x, Decline decline) {
   constexpr u64 SIGN = u64{1} << 63, TINY = 0x3c80000000000000u /* 2^-55 */, HALF = 0x3fe0000000000000u,
-                ONE = 0x3ff0000000000000u, MID = 0x3fee000000000000u /* 15/16 */;
+                ONE = 0x3ff0000000000000u, MID = ACOS_MID_END;
   const u64 u = bits_of(x) & ~SIGN;
   const int neg = static_cast<int>(bits_of(x) >> 63);
   double y;
-  bool ok = false;
   if (u - TINY <= HALF - TINY) {  // 2^-55 <= |x| <= 1/2
-    ok = asin_core_fma<false>(evx(double_of(u)), evx(0.0), ACOS_K[0][neg].k, evx(ACOS_INNER[neg]), &y);
-  } else if (u - (HALF + 1) <= MID - (HALF + 1)) {  // 1/2 < |x| <= 15/16
-    ok = acos_mid_fma<evx>(double_of(u), neg, &y);
-  } else if (u - (MID + 1) < ONE - (MID + 1)) {  // 15/16 < |x| < 1
+    if (asin_core_fma<false>(evx(double_of(u)), evx(0.0), ACOS_K[0][neg].k, evx(ACOS_INNER[neg]), &y)) return y;
+  } else if (u - (HALF + 1) <= MID - (HALF + 1)) {  // 1/2 < |x| <= 255/256
+    if (acos_mid_fma<evx>(double_of(u), neg, &y)) return y;
+  } else if (u - (MID + 1) < ONE - (MID + 1)) {  // 255/256 < |x| < 1
     const pair_of<evx> t = acos_half_root<evx>(double_of(u));
-    ok = asin_core_fma<true>(t.hi, t.lo, ACOS_K[1][neg].k, evx(ACOS_OUTER[neg][2]), &y);
+    if (asin_core_fma<true>(t.hi, t.lo, ACOS_K[1][neg].k, evx(ACOS_OUTER[neg][2]), &y)) return y;
   }
-  if (!ok) return {0.0, false};
-  return {y, true};
+  return decline(x);
 }
 
 // acos's copy answers without the probe for flush-to-zero and
@@ -1123,7 +1126,14 @@ KALU7_ELEM_EVEX_INLINE evex_result acos_evex_body(double x) {
 // For the tests: the EVEX paths alone.
 KALU7_ELEM_EVEX_TARGET evex_result atan_evex(double x) { return answer_if_kept(atan_evex_body(x)); }
 KALU7_ELEM_EVEX_TARGET evex_result atan2_evex(double y, double x) { return answer_if_kept(atan2_evex_body(y, x)); }
-KALU7_ELEM_EVEX_TARGET evex_result acos_evex(double x) { return acos_evex_body(x); }
+KALU7_ELEM_EVEX_TARGET evex_result acos_evex(double x) {
+  bool ok = true;
+  const double y = acos_evex_body(x, [&ok](double) {
+    ok = false;
+    return 0.0;
+  });
+  return {y, ok};
+}
 #endif
 
 double atan_portable(double x) { return atan_body<false>(x); }
@@ -1168,9 +1178,8 @@ KALU7_ELEM_EVEX_TARGET double atan2_evex_or_guarded(double y, double x) {
   return kalu7_math::in_default_env<&atan2_dispatch>(y, x);
 }
 KALU7_ELEM_EVEX_TARGET double acos_evex_or_guarded(double x) {
-  const evex_result r = acos_evex_body(x);  // no probe: see acos_evex_body
-  if (__builtin_expect(r.ok, 1)) return r.y;
-  return kalu7_math::in_default_env<&acos_dispatch>(x);
+  // No probe: see acos_evex_body.
+  return acos_evex_body(x, [](double a) { return kalu7_math::in_default_env<&acos_dispatch>(a); });
 }
 }  // namespace
 #endif

@@ -194,10 +194,10 @@ std::vector<double> acos_arguments() {
     v.push_back(-1.0 + e);
     v.push_back((g() & 1) ? 0.5 + e : 0.5 - e);
     v.push_back(any_finite(g));  // mostly outside [-1, 1]
-    // Near 15/16 and near the edges of the rows beyond 1/2, where 1 - |x|
-    // crosses 2^k (1 + j/64), k = -4..-2, either sign.
-    const int row = static_cast<int>(g() % 192);
-    const double edge = g() % 4 == 0 ? 0.9375 : 1.0 - std::ldexp(1.0 + (row % 64) / 64.0, -4 + row / 64);
+    // Near 255/256 and near the edges of the rows beyond 1/2, where 1 - |x|
+    // crosses 2^k (1 + j/64), k = -8..-2, either sign.
+    const int row = static_cast<int>(g() % 448);
+    const double edge = g() % 4 == 0 ? 255.0 / 256.0 : 1.0 - std::ldexp(1.0 + (row % 64) / 64.0, -8 + row / 64);
     const double near = edge + ((g() & 1) ? e : -e);
     v.push_back((g() & 1) ? near : -near);
   }

@@ -174,11 +174,11 @@ def gappa_b(kind, rows):
     return name
 
 
-# acos on 1/2 < |x| <= 15/16 (acos_mid_fma): taylor_finish without ql on
+# acos on 1/2 < |x| <= 255/256 (acos_mid_fma): taylor_finish without ql on
 # ACOS_MID_POLY, B = pi/2 and sb = +-1 (modelled as any sb in [-1, 1]), one
 # proof per binade [2^e, 2^(e+1)) of v = 1 - |x| with every row of that
 # binade at once (each coefficient within its range over those rows), |h| <=
-# 2^(e-7). The result is at least acos(15/16) > 0.35, so ranges over rows
+# 2^(e-7). The result is at least acos(255/256) > 0.088, so ranges over rows
 # still give bounds to spare.
 MID_LINES = (
     ("dp = rnd(rnd(t3a3 * h + 2 * a2) * h + a1);\n", ""),
@@ -258,7 +258,7 @@ m = 0;
 def mid_sollya(rows):
     s = [MID_SOLLYA_HEAD]
     for i, r in enumerate(rows):
-        e = -4 + i // 64
+        e = -8 + i // 64
         s.append("m = max(m, miderr({c}, {w}, 2^{hh}));\n".format(c=r[12], w=", ".join(r[:12]), hh=e - 7))
     s.append('print("bound acos_mid_approx", round(m, 24, RU));\nquit;\n')
     emit(os.path.join(PROOFS, "acos_mid_approx.sollya"), "".join(s))
@@ -389,12 +389,12 @@ def main():
     nofma_lines.append("kAsinNofmaErr <= asin_fma_approx + asin_nofma_b + 0x1p-53*asin_nofma_b_low + lit:0x1p-70")
     lines += nofma_lines
     mid = table("ACOS_MID_POLY")
-    if len(mid) != 192:
-        raise SystemExit("gen_atan_fma_proofs: ACOS_MID_POLY should have 3 binades of 64 rows")
+    if len(mid) != 7 * 64:
+        raise SystemExit("gen_atan_fma_proofs: ACOS_MID_POLY should have 7 binades of 64 rows")
     src = open(os.path.join(ELEM, "elementary_tables.h")).read()
     pio2 = re.search(r"PIO2 = \{(\S+), (\S+)\};", src).groups()
     mid_sollya(mid)
-    for k, e in enumerate((-4, -3, -2)):
+    for k, e in enumerate(range(-8, -1)):
         name = gappa_mid(mid[64 * k : 64 * (k + 1)], e, pio2)
         lines.append("kAcosMidFmaErr <= acos_mid_approx + {n} + 0x1p-53*{n}_low + lit:0x1p-100".format(n=name))
     s.append("""p = _x_ - 0x1.5555555555555p-2 * _x_^3 + 0x1.999999999999ap-3 * _x_^5 - 0x1.2492492492492p-3 * _x_^7 + 0x1.c71c71c71c71cp-4 * _x_^9;

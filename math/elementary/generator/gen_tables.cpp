@@ -371,17 +371,17 @@ int main() {
     std::printf("};\n\n");
   }
 
-  // The same about centres near 1 for acos on 1/2 < |x| <= 15/16, where
-  // v = 1 - |x| (exact) lies in [2^-4, 2^-1): row 64 (e + 4) + m for v in
+  // The same about centres near 1 for acos on 1/2 < |x| <= 255/256, where
+  // v = 1 - |x| (exact) lies in [2^-8, 2^-1): row 64 (e + 8) + m for v in
   // binade [2^e, 2^(e+1)) with top six fraction bits m, about the middle of
   // that slice of v, c = 1 - (1 + (m + 1/2)/64) 2^e (exact: a multiple of
   // 2^(e-7)). Then |x| - c is at most 2^(e-7), and 1 - c, the distance to
   // asin's singularity, at least 2^e: h/(1 - c) <= 2^-7. Degree 9 suffices.
   {
-    std::printf("// asin(c + h) = sum of a_k h^k for c = 1 - (1 + (m + 1/2)/64) 2^e, e = -4..-2,\n"
-                "// m = 0..63, row 64 (e + 4) + m: rows {asin c (hi, lo), a_1 (hi, lo), a_2, ..., a_9, c}.\n");
-    std::printf("KALU7_ELEM_TABLE double ACOS_MID_POLY[192][13] = {\n");
-    for (int e = -4; e <= -2; ++e) {
+    std::printf("// asin(c + h) = sum of a_k h^k for c = 1 - (1 + (m + 1/2)/64) 2^e, e = -8..-2,\n"
+                "// m = 0..63, row 64 (e + 8) + m: rows {asin c (hi, lo), a_1 (hi, lo), a_2, ..., a_9, c}.\n");
+    std::printf("KALU7_ELEM_TABLE double ACOS_MID_POLY[448][13] = {\n");
+    for (int e = -8; e <= -2; ++e) {
       for (int m = 0; m < 64; ++m) {
         big c;
         mpfr_set_ui(c.v, 129 + 2 * m, MPFR_RNDN);
