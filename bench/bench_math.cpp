@@ -57,7 +57,8 @@ constexpr size_t kCount = 1024;  // inputs per array, small enough to stay in L1
 // aliasing): with the product's output one cache line past its second operand
 // modulo 4096, a call's store and the next call's loads collided and the
 // matrix product varied by 40% between processes of one binary. The places
-// are a quarter page apart, and the two sides of a pair use the same ones.
+// are a quarter page apart. Arrays of one role share its place (no loop uses
+// two of them), so the two sides of a pair run over the same layout.
 enum class Place : size_t {
   first_input = 0x000,
   second_input = 0x400,
