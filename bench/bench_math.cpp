@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -47,6 +48,86 @@ namespace {
 
 constexpr size_t kCount = 1024;  // inputs per array, small enough to stay in L1/L2
 
+// ---- where the arrays live -----------------------------------------------------
+
+// Every array a timed loop reads or writes starts at a fixed place within a
+// 4 KiB page, chosen by its role, so that a result does not depend on where
+// the allocator happened to put the arrays. A store whose address matches a
+// later load's in its low 12 bits makes the processor hold the load back (4K
+// aliasing): with the product's output one cache line past its second operand
+// modulo 4096, a call's store and the next call's loads collided and the
+// matrix product varied by 40% between processes of one binary. The places
+// are a quarter page apart. Arrays of one role share its place (no loop uses
+// two of them), so the two sides of a pair run over the same layout.
+enum class Place : size_t {
+  first_input = 0x000,
+  second_input = 0x400,
+  second_output = 0x800,
+  output = 0xC00,
+};
+
+constexpr size_t kPage = 4096;
+constexpr size_t kLine = 64;
+
+// No place shares its offset with another or starts within eight cache lines
+// past it (modulo a page), in either order: the loads of the next few calls
+// never meet the low address bits of a store still in flight.
+constexpr bool places_far_apart() {
+  constexpr Place all[] = {Place::first_input, Place::second_input, Place::second_output, Place::output};
+  for (Place a : all) {
+    if (static_cast<size_t>(a) % kLine != 0 || static_cast<size_t>(a) >= kPage) return false;
+    for (Place b : all) {
+      const size_t past = (static_cast<size_t>(b) + kPage - static_cast<size_t>(a)) % kPage;
+      if (a != b && past <= 8 * kLine) return false;
+    }
+  }
+  return true;
+}
+static_assert(places_far_apart(), "two array places within eight cache lines of each other");
+
+// Serves each block from its own page-aligned allocation, at its place's
+// offset into the first page. The place travels with copies and rebinding, so
+// an array converted from another (GLM's view of our inputs) is put where its
+// original is.
+template <typename T>
+class PlacedAllocator {
+ public:
+  using value_type = T;
+  static_assert(alignof(T) <= kLine, "a place is only a cache line aligned");
+
+  // Implicit, so that `Array<T> a{Place::first_input}` says where a lives.
+  PlacedAllocator(Place place) : offset_(static_cast<size_t>(place)) {}
+  template <typename U>
+  PlacedAllocator(const PlacedAllocator<U> &other) : offset_(other.offset()) {}
+
+  size_t offset() const { return offset_; }
+
+  T *allocate(size_t n) {
+    if (n > (SIZE_MAX - 2 * kPage) / sizeof(T)) throw std::bad_array_new_length();
+    const size_t bytes = (offset_ + n * sizeof(T) + kPage - 1) / kPage * kPage;
+    void *base = std::aligned_alloc(kPage, bytes);
+    if (base == nullptr) throw std::bad_alloc();
+    return static_cast<T *>(static_cast<void *>(static_cast<unsigned char *>(base) + offset_));
+  }
+  void deallocate(T *p, size_t) noexcept { std::free(static_cast<unsigned char *>(static_cast<void *>(p)) - offset_); }
+
+  // A block goes back through an allocator of the same place only.
+  template <typename U>
+  bool operator==(const PlacedAllocator<U> &other) const {
+    return offset_ == other.offset();
+  }
+  template <typename U>
+  bool operator!=(const PlacedAllocator<U> &other) const {
+    return offset_ != other.offset();
+  }
+
+ private:
+  size_t offset_;
+};
+
+template <typename T>
+using Array = std::vector<T, PlacedAllocator<T>>;
+
 // ---- inputs -----------------------------------------------------------------
 
 std::mt19937 &rng() {
@@ -75,17 +156,17 @@ quatf random_unit_quat() {
 }
 
 struct Inputs {
-  std::vector<mat4f> m4f_a, m4f_b;
-  std::vector<mat4d> m4d_a, m4d_b;
-  std::vector<mat3f> m3f;
-  std::vector<quatf> qa, qb;
-  std::vector<mat3f> rot3;  // rotation matrices, for mat3f_to_quatf
-  std::vector<euler_angles> euler0;
-  std::vector<mat4f> rot4;  // rotation matrices, for mat4f_to_euler
-  std::vector<vec3d> hpb;
-  std::vector<vec3f> points;
-  std::vector<float> channels;
-  std::vector<uint8_t> codes;
+  Array<mat4f> m4f_a{Place::first_input}, m4f_b{Place::second_input};
+  Array<mat4d> m4d_a{Place::first_input}, m4d_b{Place::second_input};
+  Array<mat3f> m3f{Place::first_input};
+  Array<quatf> qa{Place::first_input}, qb{Place::second_input};
+  Array<mat3f> rot3{Place::first_input};  // rotation matrices, for mat3f_to_quatf
+  Array<euler_angles> euler0{Place::first_input};
+  Array<mat4f> rot4{Place::first_input};  // rotation matrices, for mat4f_to_euler
+  Array<vec3d> hpb{Place::first_input};
+  Array<vec3f> points{Place::second_input};
+  Array<float> channels{Place::first_input};
+  Array<uint8_t> codes{Place::first_input};
 };
 
 const Inputs &inputs() {
@@ -185,9 +266,10 @@ __attribute__((noinline)) void time_calls(benchmark::State &state, Body body) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kCount));
 }
 
-template <typename T>
-std::vector<T> &scratch() {
-  static std::vector<T> v(kCount);
+// The results of the timed loops, one array per type and place.
+template <typename T, Place P = Place::output>
+Array<T> &scratch() {
+  static Array<T> v(kCount, PlacedAllocator<T>(P));
   return v;
 }
 
@@ -204,7 +286,8 @@ void mat4f_mul_ours(benchmark::State &state) {
 }
 void mat4f_mul_glm(benchmark::State &state) {
   const Inputs &in = inputs();
-  std::vector<glm::mat4> a, b;
+  // GLM's copies sit where the originals do (their allocators carry the place).
+  Array<glm::mat4> a(in.m4f_a.get_allocator()), b(in.m4f_b.get_allocator());
   for (size_t i = 0; i < kCount; ++i) {
     a.push_back(glm_of(in.m4f_a[i]));
     b.push_back(glm_of(in.m4f_b[i]));
@@ -229,7 +312,7 @@ void mat4d_mul_ours(benchmark::State &state) {
 }
 void mat4d_mul_glm(benchmark::State &state) {
   const Inputs &in = inputs();
-  std::vector<glm::dmat4> a, b;
+  Array<glm::dmat4> a(in.m4d_a.get_allocator()), b(in.m4d_b.get_allocator());
   for (size_t i = 0; i < kCount; ++i) {
     a.push_back(glm_of(in.m4d_a[i]));
     b.push_back(glm_of(in.m4d_b[i]));
@@ -255,8 +338,8 @@ struct alignas(16) CglmMat {
   mat4 m;
 };
 
-std::vector<CglmMat> cglm_of(const std::vector<mat4f> &v) {
-  std::vector<CglmMat> r(v.size());
+Array<CglmMat> cglm_of(const Array<mat4f> &v) {
+  Array<CglmMat> r(v.size(), v.get_allocator());
   for (size_t i = 0; i < v.size(); ++i) std::memcpy(r[i].m, v[i].m, sizeof v[i].m);
   return r;
 }
@@ -275,7 +358,7 @@ void mat4d_mul_body(benchmark::State &state) {
 }
 void mat4f_mul_cglm(benchmark::State &state) {
   const Inputs &in = inputs();
-  std::vector<CglmMat> a = cglm_of(in.m4f_a), b = cglm_of(in.m4f_b);
+  Array<CglmMat> a = cglm_of(in.m4f_a), b = cglm_of(in.m4f_b);
   auto &out = scratch<CglmMat>();
   time_calls(state, [&](size_t i) { glm_mat4_mul_sse2(b[i].m, a[i].m, out[i].m); });
   benchmark::DoNotOptimize(out.data());
@@ -293,14 +376,14 @@ void mat4f_mul_cglm(benchmark::State &state) {
 // multiplies by a reciprocal taken from a dot product, so the last bits
 // differ; it also has no refusal threshold.
 template <typename M, typename G, typename Invert>
-void invert_ours(benchmark::State &state, const std::vector<M> &src, Invert invert) {
+void invert_ours(benchmark::State &state, const Array<M> &src, Invert invert) {
   auto &out = scratch<M>();
   time_calls(state, [&](size_t i) { invert(&src[i], &out[i]); });
   benchmark::DoNotOptimize(out.data());
 }
 template <typename M, typename G, typename Invert>
-void invert_glm(benchmark::State &state, const std::vector<M> &src, Invert invert) {
-  std::vector<G> g;
+void invert_glm(benchmark::State &state, const Array<M> &src, Invert invert) {
+  Array<G> g(src.get_allocator());
   for (const M &m : src) g.push_back(glm_of(m));
   auto &out = scratch<G>();
   time_calls(state, [&](size_t i) { out[i] = glm::inverse(g[i]); });
@@ -320,8 +403,8 @@ void mat4d_invert_body(benchmark::State &s) {
   invert_ours<mat4d, glm::dmat4>(s, inputs().m4d_a, kalu7_math::mat4d_invert_body);
 }
 void mat4f_invert_cglm(benchmark::State &state) {
-  const std::vector<mat4f> &src = inputs().m4f_a;
-  std::vector<CglmMat> g = cglm_of(src);
+  const Array<mat4f> &src = inputs().m4f_a;
+  Array<CglmMat> g = cglm_of(src);
   auto &out = scratch<CglmMat>();
   time_calls(state, [&](size_t i) { glm_mat4_inv_sse2(g[i].m, out[i].m); });
   benchmark::DoNotOptimize(out.data());
@@ -349,7 +432,7 @@ void mat3f_determinant_ours(benchmark::State &state) {
 }
 void mat3f_determinant_glm(benchmark::State &state) {
   const Inputs &in = inputs();
-  std::vector<glm::mat3> g;
+  Array<glm::mat3> g(in.m3f.get_allocator());
   for (const mat3f &m : in.m3f) g.push_back(glm_of(m));
   auto &out = scratch<float>();
   time_calls(state, [&](size_t i) { out[i] = glm::determinant(g[i]); });
@@ -368,7 +451,7 @@ void quatf_mul_ours(benchmark::State &state) {
 }
 void quatf_mul_glm(benchmark::State &state) {
   const Inputs &in = inputs();
-  std::vector<glm::quat> a, b;
+  Array<glm::quat> a(in.qa.get_allocator()), b(in.qb.get_allocator());
   for (size_t i = 0; i < kCount; ++i) {
     a.push_back(glm_of(in.qa[i]));
     b.push_back(glm_of(in.qb[i]));
@@ -399,7 +482,7 @@ void quatf_to_mat3f_ours(benchmark::State &state) {
 }
 void quatf_to_mat3f_glm(benchmark::State &state) {
   const Inputs &in = inputs();
-  std::vector<glm::quat> q;
+  Array<glm::quat> q(in.qa.get_allocator());
   for (const quatf &x : in.qa) q.push_back(glm_of(x));
   auto &out = scratch<glm::mat3>();
   time_calls(state, [&](size_t i) { out[i] = glm::mat3_cast(q[i]); });
@@ -428,7 +511,7 @@ void mat3f_to_quatf_ours(benchmark::State &state) {
 }
 void mat3f_to_quatf_glm(benchmark::State &state) {
   const Inputs &in = inputs();
-  std::vector<glm::mat3> g;
+  Array<glm::mat3> g(in.rot3.get_allocator());
   for (const mat3f &m : in.rot3) g.push_back(glm::transpose(glm_of(m)));  // column c of GLM = our column c
   auto &out = scratch<glm::quat>();
   time_calls(state, [&](size_t i) { out[i] = glm::quat_cast(g[i]); });
@@ -513,7 +596,7 @@ void mat4f_to_euler_ours(benchmark::State &state) {
 }
 void mat4f_to_euler_glm(benchmark::State &state) {
   const Inputs &in = inputs();
-  std::vector<glm::mat4> g;
+  Array<glm::mat4> g(in.rot4.get_allocator());
   for (const mat4f &m : in.rot4) g.push_back(glm::transpose(glm_of(m)));
   auto &out = scratch<glm::vec3>();
   time_calls(state, [&](size_t i) { glm::extractEulerAngleZYX(g[i], out[i].z, out[i].y, out[i].x); });
@@ -598,11 +681,11 @@ void u8_to_channel_glm(benchmark::State &state) {
 // Argument mixes as the geometry library meets them (angles within a turn or
 // two, ratios, cosines) and one wide mix for the argument reduction.
 struct ElementaryInputs {
-  std::vector<double> angles;  // uniform in [-2 pi, 2 pi]
-  std::vector<double> wide;    // |x| log-uniform in [2^-4, 2^30], both signs
-  std::vector<double> slopes;  // |x| log-uniform in [2^-10, 2^10], both signs
-  std::vector<double> unit;    // uniform in [-1, 1]
-  std::vector<double> ys, xs;  // uniform in [-1, 1]: points around the origin
+  Array<double> angles{Place::first_input};  // uniform in [-2 pi, 2 pi]
+  Array<double> wide{Place::first_input};    // |x| log-uniform in [2^-4, 2^30], both signs
+  Array<double> slopes{Place::first_input};  // |x| log-uniform in [2^-10, 2^10], both signs
+  Array<double> unit{Place::first_input};    // uniform in [-1, 1]
+  Array<double> ys{Place::first_input}, xs{Place::second_input};  // uniform in [-1, 1]: points around the origin
 };
 
 const ElementaryInputs &elementary_inputs() {
@@ -627,14 +710,14 @@ const ElementaryInputs &elementary_inputs() {
 // Times one function over a mix; the C library's side also reports how many
 // of its results have the correctly rounded bits (agree_pct against kalu7_cr_*).
 template <typename F>
-void elementary_one(benchmark::State &state, const std::vector<double> &x, F f) {
+void elementary_one(benchmark::State &state, const Array<double> &x, F f) {
   auto &out = scratch<double>();
   time_calls(state, [&](size_t i) { out[i] = f(x[i]); });
   benchmark::DoNotOptimize(out.data());
 }
 
 template <typename F, typename G>
-void elementary_agreement(benchmark::State &state, const std::vector<double> &x, F libm, G cr) {
+void elementary_agreement(benchmark::State &state, const Array<double> &x, F libm, G cr) {
   Agreement ag;
   for (double v : x) ag.add(cr(v), libm(v));
   ag.report(state);
@@ -663,7 +746,7 @@ KALU7_ELEMENTARY_ONE(kalu7_cr_acos, unit, kalu7_cr_acos, libm_acos)
 void kalu7_cr_sincos_cr(benchmark::State &state) {
   const auto &x = elementary_inputs().angles;
   auto &s = scratch<double>();
-  auto &c = scratch<float>();  // any second array: only the work matters
+  auto &c = scratch<float, Place::second_output>();  // any second array: only the work matters
   time_calls(state, [&](size_t i) {
     double sv, cv;
     kalu7_cr_sincos(x[i], &sv, &cv);
@@ -676,7 +759,7 @@ void kalu7_cr_sincos_cr(benchmark::State &state) {
 void kalu7_cr_sincos_libm(benchmark::State &state) {
   const auto &x = elementary_inputs().angles;
   auto &s = scratch<double>();
-  auto &c = scratch<float>();
+  auto &c = scratch<float, Place::second_output>();
   time_calls(state, [&](size_t i) {
     double sv, cv;
     ::sincos(x[i], &sv, &cv);
@@ -700,7 +783,7 @@ void kalu7_cr_sincos_libm(benchmark::State &state) {
 // NaN), so the calls run one after another instead of overlapping. The
 // argument is x[i] itself (the product is a zero, and no x[i] is -0).
 template <typename F>
-void elementary_chain(benchmark::State &state, const std::vector<double> &x, F f) {
+void elementary_chain(benchmark::State &state, const Array<double> &x, F f) {
   double y = 0;
   time_calls(state, [&](size_t i) { y = f(x[i] + 0.0 * y); });
   benchmark::DoNotOptimize(y);
@@ -762,16 +845,16 @@ double atan2_portable_public(double y, double x) {
 }
 
 template <typename F, typename G>
-void register_nofma(const char *op, const std::vector<double> &(*mix)(), F cr, G libm) {
+void register_nofma(const char *op, const Array<double> &(*mix)(), F cr, G libm) {
   const std::string name = std::string("math/") + op + "_nofma/";
   benchmark::RegisterBenchmark((name + "cr").c_str(), [=](benchmark::State &state) { elementary_one(state, mix(), cr); });
   benchmark::RegisterBenchmark((name + "libm").c_str(),
                                [=](benchmark::State &state) { elementary_one(state, mix(), libm); });
 }
-const std::vector<double> &angles_mix() { return elementary_inputs().angles; }
-const std::vector<double> &wide_mix() { return elementary_inputs().wide; }
-const std::vector<double> &slopes_mix() { return elementary_inputs().slopes; }
-const std::vector<double> &unit_mix() { return elementary_inputs().unit; }
+const Array<double> &angles_mix() { return elementary_inputs().angles; }
+const Array<double> &wide_mix() { return elementary_inputs().wide; }
+const Array<double> &slopes_mix() { return elementary_inputs().slopes; }
+const Array<double> &unit_mix() { return elementary_inputs().unit; }
 
 const bool nofma_registered = [] {
   if (!libm_fma_off()) return false;
