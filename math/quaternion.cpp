@@ -11,35 +11,28 @@
 
 #if KALU7_QUAT_EVEX
 KALU7_EVEX_WARNINGS_OFF
-namespace {
-[[gnu::always_inline, gnu::target("avx512f")]] inline __m128 evex_mul(__m128 a, __m128 b) {
-  return _mm512_castps512_ps128(
-      _mm512_mul_round_ps(_mm512_castps128_ps512(a), _mm512_castps128_ps512(b), KALU7_EVEX_RN));
-}
-[[gnu::always_inline, gnu::target("avx512f")]] inline __m128 evex_add(__m128 a, __m128 b) {
-  return _mm512_castps512_ps128(
-      _mm512_add_round_ps(_mm512_castps128_ps512(a), _mm512_castps128_ps512(b), KALU7_EVEX_RN));
-}
-[[gnu::always_inline, gnu::target("avx512f")]] inline __m128 evex_sub(__m128 a, __m128 b) {
-  return _mm512_castps512_ps128(
-      _mm512_sub_round_ps(_mm512_castps128_ps512(a), _mm512_castps128_ps512(b), KALU7_EVEX_RN));
-}
-}  // namespace
-
-// quatf_mul_sse2's shuffles and operations, each sum and product in the low
-// quarter of a 512-bit register (embedded rounding has no narrower form).
+// quatf_mul_sse2's products and sums, all sixteen products in one 512-bit
+// register (embedded rounding has no narrower packed form, so four products
+// of four lanes each would take four full-width multiplies): quarter k holds
+// product p(k+1) of the SSE2 lanes, its lanes already in the result's order
+// (x, y, z, w), so that w, the one lane that subtracts where the others add,
+// is lane 3. Each lane forms the same product and the same sums in the same
+// order as the SSE2 lanes, so the bits are theirs; the lanes beyond the
+// first quarter of the sums are never stored.
 [[gnu::target("avx512f"), gnu::noinline]] void kalu7_math::quatf_mul_evex(const quatf *a, const quatf *b, quatf *out) {
   if (!fp_env::subnormals_kept()) return in_default_env<&quatf_mul_body>(a, b, out);
-  const __m128 va = _mm_loadu_ps(a->v);
-  const __m128 vb = _mm_loadu_ps(b->v);
-  const __m128 p1 = evex_mul(_mm_shuffle_ps(va, va, _MM_SHUFFLE(3, 3, 3, 3)), _mm_shuffle_ps(vb, vb, _MM_SHUFFLE(2, 1, 0, 3)));
-  const __m128 p2 = evex_mul(_mm_shuffle_ps(va, va, _MM_SHUFFLE(2, 1, 0, 0)), _mm_shuffle_ps(vb, vb, _MM_SHUFFLE(3, 3, 3, 0)));
-  const __m128 p3 = evex_mul(_mm_shuffle_ps(va, va, _MM_SHUFFLE(0, 2, 1, 1)), _mm_shuffle_ps(vb, vb, _MM_SHUFFLE(1, 0, 2, 1)));
-  const __m128 p4 = evex_mul(_mm_shuffle_ps(va, va, _MM_SHUFFLE(1, 0, 2, 2)), _mm_shuffle_ps(vb, vb, _MM_SHUFFLE(0, 2, 1, 2)));
-  __m128 s = _mm_move_ss(evex_add(p1, p2), evex_sub(p1, p2));
-  s = _mm_move_ss(evex_add(s, p3), evex_sub(s, p3));
-  s = evex_sub(s, p4);
-  _mm_storeu_ps(out->v, _mm_shuffle_ps(s, s, _MM_SHUFFLE(0, 3, 2, 1)));
+  const __m512i pick_a = _mm512_setr_epi32(3, 3, 3, 3, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2);
+  const __m512i pick_b = _mm512_setr_epi32(0, 1, 2, 3, 3, 3, 3, 0, 2, 0, 1, 1, 1, 2, 0, 2);
+  const __m512 va = _mm512_castps128_ps512(_mm_loadu_ps(a->v));
+  const __m512 vb = _mm512_castps128_ps512(_mm_loadu_ps(b->v));
+  const __m512 p = _mm512_mul_round_ps(_mm512_permutexvar_ps(pick_a, va), _mm512_permutexvar_ps(pick_b, vb), KALU7_EVEX_RN);
+  // Products 2, 3 and 4 moved down to the first quarter.
+  const __m512 p2 = _mm512_shuffle_f32x4(p, p, 1), p3 = _mm512_shuffle_f32x4(p, p, 2), p4 = _mm512_shuffle_f32x4(p, p, 3);
+  constexpr __mmask16 W = 0x8;  // lane 3: the difference instead of the sum
+  __m512 s = _mm512_mask_sub_round_ps(_mm512_add_round_ps(p, p2, KALU7_EVEX_RN), W, p, p2, KALU7_EVEX_RN);
+  s = _mm512_mask_sub_round_ps(_mm512_add_round_ps(s, p3, KALU7_EVEX_RN), W, s, p3, KALU7_EVEX_RN);
+  s = _mm512_sub_round_ps(s, p4, KALU7_EVEX_RN);
+  _mm_storeu_ps(out->v, _mm512_castps512_ps128(s));
 }
 KALU7_EVEX_WARNINGS_ON
 #endif
