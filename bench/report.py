@@ -155,11 +155,15 @@ CHANGES_NOTE = """What was tuned to reach these targets, without changing what a
 - The float shortcuts of sine and cosine decide on the bits of y (17 double ulps or more from the nearest
   midpoint between floats, beyond their proven bound) instead of converting y - err and y + err to
   float: `euler_to_mat4f` a further 7% faster.
-- `kalu7_cr_acos` with FMA: 1/2 < |x| <= 15/16 as pi/2 -+ asin|x| from a second table of 192 Taylor rows
-  of asin about centres near 1, picked from the bits of the exact 1 - |x|, instead of 2 asin of a square
-  root with a division (the two share one unit): about 17% faster over [-1, 1], and fewer calls to the
-  second phase (0.140% to 0.086%). Its AVX-512 copy skips the flush-to-zero probe, which makes a subnormal
-  (about a nanosecond): none of its operands or results is subnormal, so those modes cannot change it.
+- `kalu7_cr_acos` with FMA: 1/2 < |x| <= 255/256 as pi/2 -+ asin|x| from a second table of 448 Taylor
+  rows of asin about centres near 1 (64 per binade of the exact 1 - |x|, picked from its bits), instead
+  of 2 asin of a square root with a division (the two share one unit), and fewer calls to the second
+  phase (0.140% to 0.078% over [-1, 1]): up to 15/16 (192 rows) about 17% faster over [-1, 1], the four
+  binades on to 255/256 (6% of those arguments) and the AVX-512 copy returning from each range directly
+  a further 5%. That copy skips the flush-to-zero probe, which makes a subnormal (about a nanosecond):
+  none of its operands or results is subnormal, so those modes cannot change it.
+- `quatf_mul` on AVX-512: the sixteen products in one multiply, their operands picked by two permutes in
+  the result's lane order, instead of four full-width multiplies of four useful lanes (about 12%).
 - The portable arc cosine: |x| by a mask, the square root without the C library's errno branch, the
   square root's low part through a reciprocal beside the exact remainder, the sign applied before the
   sums (158.5 to 145.7 instructions per call).
@@ -390,7 +394,11 @@ def report(args):
     w("## Geometry library against GLM")
     w("")
     w("Time per call over arrays of 1024 inputs (the library through its C functions, GLM inline from its "
-      "headers), both compiled at `-O2 -ffp-contract=off`; medians of CPU time. *agree* is the share of "
+      "headers), both compiled at `-O2 -ffp-contract=off`; medians of CPU time. Both sides of a pair read "
+      "and write arrays at the same fixed places within a 4 KiB page, a quarter page apart: where the "
+      "allocator put an output one cache line past an input modulo 4 KiB, the store of one call and the "
+      "loads of the next collided in the processor's memory-order check (4K aliasing) and `mat4f_mul` "
+      "took 2.7 to 4.4 ns per call depending on the process, GLM 4.4 to 4.6. *agree* is the share of "
       "output values that are bit for bit the same as GLM's on the same inputs, *max ulp* the largest "
       "distance in units in the last place (large values come from results near zero, where an ulp is tiny).")
     w("")
