@@ -8,6 +8,7 @@
 #include "unguarded.h"
 
 #include <cmath>
+#include <cstdint>
 
 #if KALU7_QUAT_EVEX
 KALU7_EVEX_WARNINGS_OFF
@@ -15,23 +16,26 @@ KALU7_EVEX_WARNINGS_OFF
 // register (embedded rounding has no narrower packed form, so four products
 // of four lanes each would take four full-width multiplies): quarter k holds
 // product p(k+1) of the SSE2 lanes, its lanes already in the result's order
-// (x, y, z, w), so that w, the one lane that subtracts where the others add,
-// is lane 3. Each lane forms the same product and the same sums in the same
-// order as the SSE2 lanes, so the bits are theirs; the lanes beyond the
-// first quarter of the sums are never stored.
+// (x, y, z, w). Where the SSE2 lanes subtract (w's second and third terms,
+// every lane's fourth) the operand from b comes negated, so that every sum
+// is an addition: x - y is x + (-y) and (-a) b is -(a b), both exactly, so
+// the bits are the SSE2 lanes' (but for the sign of a NaN, which the
+// geometry's arithmetic does not define). The lanes beyond the first
+// quarter of the sums are never stored.
 [[gnu::target("avx512f"), gnu::noinline]] void kalu7_math::quatf_mul_evex(const quatf *a, const quatf *b, quatf *out) {
   if (!fp_env::subnormals_kept()) return in_default_env<&quatf_mul_body>(a, b, out);
   const __m512i pick_a = _mm512_setr_epi32(3, 3, 3, 3, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2);
   const __m512i pick_b = _mm512_setr_epi32(0, 1, 2, 3, 3, 3, 3, 0, 2, 0, 1, 1, 1, 2, 0, 2);
+  constexpr int N = INT32_MIN;  // the sign bit: the term is subtracted
+  const __m512i negate_b = _mm512_setr_epi32(0, 0, 0, 0, 0, 0, 0, N, 0, 0, 0, N, N, N, N, N);
   const __m512 va = _mm512_castps128_ps512(_mm_loadu_ps(a->v));
   const __m512 vb = _mm512_castps128_ps512(_mm_loadu_ps(b->v));
-  const __m512 p = _mm512_mul_round_ps(_mm512_permutexvar_ps(pick_a, va), _mm512_permutexvar_ps(pick_b, vb), KALU7_EVEX_RN);
-  // Products 2, 3 and 4 moved down to the first quarter.
-  const __m512 p2 = _mm512_shuffle_f32x4(p, p, 1), p3 = _mm512_shuffle_f32x4(p, p, 2), p4 = _mm512_shuffle_f32x4(p, p, 3);
-  constexpr __mmask16 W = 0x8;  // lane 3: the difference instead of the sum
-  __m512 s = _mm512_mask_sub_round_ps(_mm512_add_round_ps(p, p2, KALU7_EVEX_RN), W, p, p2, KALU7_EVEX_RN);
-  s = _mm512_mask_sub_round_ps(_mm512_add_round_ps(s, p3, KALU7_EVEX_RN), W, s, p3, KALU7_EVEX_RN);
-  s = _mm512_sub_round_ps(s, p4, KALU7_EVEX_RN);
+  const __m512 bs = _mm512_castsi512_ps(_mm512_xor_si512(_mm512_castps_si512(_mm512_permutexvar_ps(pick_b, vb)), negate_b));
+  const __m512 p = _mm512_mul_round_ps(_mm512_permutexvar_ps(pick_a, va), bs, KALU7_EVEX_RN);
+  // Products 2, 3 and 4 moved down to the first quarter, added in order.
+  __m512 s = _mm512_add_round_ps(p, _mm512_shuffle_f32x4(p, p, 1), KALU7_EVEX_RN);
+  s = _mm512_add_round_ps(s, _mm512_shuffle_f32x4(p, p, 2), KALU7_EVEX_RN);
+  s = _mm512_add_round_ps(s, _mm512_shuffle_f32x4(p, p, 3), KALU7_EVEX_RN);
   _mm_storeu_ps(out->v, _mm512_castps512_ps128(s));
 }
 KALU7_EVEX_WARNINGS_ON
