@@ -163,7 +163,9 @@ CHANGES_NOTE = """What was tuned to reach these targets, without changing what a
   a further 5%. That copy skips the flush-to-zero probe, which makes a subnormal (about a nanosecond):
   none of its operands or results is subnormal, so those modes cannot change it.
 - `quatf_mul` on AVX-512: the sixteen products in one multiply, their operands picked by two permutes in
-  the result's lane order, instead of four full-width multiplies of four useful lanes (about 12%).
+  the result's lane order, instead of four full-width multiplies of four useful lanes, and the operands of
+  the subtracted terms negated so that the three sums are plain additions (x - y is x + (-y) exactly):
+  2.7 to 2.2 ns per call in an alternating loop.
 - The portable arc cosine: |x| by a mask, the square root without the C library's errno branch, the
   square root's low part through a reciprocal beside the exact remainder, the sign applied before the
   sums (158.5 to 145.7 instructions per call).
