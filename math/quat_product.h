@@ -63,9 +63,10 @@ inline void quatf_mul_sse2(const quatf *a, const quatf *b, quatf *out) {
 
 #if KALU7_QUAT_SSE2 && KALU7_FP_ENV_EVEX
 #define KALU7_QUAT_EVEX 1
-// Where fp_env::evex_available(): the SSE2 body with every product and sum
-// an AVX-512 instruction that names its rounding (fp_env.h), so that it
-// gives the default environment's bits without reading MXCSR. Under
+// Where fp_env::evex_available(): the SSE2 body's products and sums, all
+// sixteen products in one AVX-512 register and every operation an
+// instruction that names its rounding (fp_env.h), so that it gives the
+// default environment's bits (a NaN's sign aside) without reading MXCSR. Under
 // flush-to-zero or denormals-are-zero it runs quatf_mul_body in the default
 // environment instead, which calls it again there. One compiled copy
 // (quaternion.cpp), which the public function and quatf_mul_body both
