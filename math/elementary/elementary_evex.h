@@ -86,10 +86,12 @@ KALU7_ELEM_INLINE evx fma_(evx_neg a, evx b, evx c) {
   __asm__("vfnmadd231sd %{rn-sae%}, %2, %1, %0" : "+v"(c.d) : "v"(a.d), "v"(b.d));
   return c;
 }
-// a b - c.
+// a b - c, into a's register: its one use, the exact error of a product
+// (g h - m), keeps c = m for later sums and needs a no more, so this form
+// saves the copy that the forms into c's register would take.
 KALU7_ELEM_INLINE evx fma_(evx a, evx b, evx_neg c) {
-  __asm__("vfmsub231sd %{rn-sae%}, %2, %1, %0" : "+v"(c.d) : "v"(a.d), "v"(b.d));
-  return evx(c.d);
+  __asm__("vfmsub213sd %{rn-sae%}, %2, %1, %0" : "+v"(a.d) : "v"(b.d), "v"(c.d));
+  return a;
 }
 
 KALU7_ELEM_INLINE evx sqrt_(evx a) {
@@ -125,11 +127,14 @@ KALU7_ELEM_INLINE evx absval(evx a) { return evx(__builtin_fabs(a.d)); }
 KALU7_ELEM_INLINE double value_of(evx a) { return a.d; }
 
 // a == b, compared with exceptions suppressed ({sae}), unordered counting as
-// different.
+// different: the ordered-equal predicate (0) into a mask register, whose
+// test sets one flag. (A comparison into the flags would leave equal and
+// unordered to two flags, and the compiler two tests and branches.)
 KALU7_ELEM_INLINE bool same_(evx a, evx b) {
-  bool z, np;
-  __asm__("vcomisd %{sae%}, %3, %2" : "=@ccz"(z), "=@ccnp"(np) : "v"(a.d), "v"(b.d));
-  return z && np;
+  bool eq;
+  unsigned short mask;
+  __asm__("vcmpsd $0, %{sae%}, %3, %2, %1\n\tkortestw %1, %1" : "=@ccnz"(eq), "=&k"(mask) : "v"(a.d), "v"(b.d));
+  return eq;
 }
 
 // |a| < b for b > 0 normal, on the bits.

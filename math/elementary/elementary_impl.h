@@ -62,7 +62,15 @@
 #endif
 #endif
 #ifndef KALU7_ELEM_TABLE
+// Hidden where the object format has visibility: position-independent code
+// then reaches a table by its address relative to the instruction, instead
+// of loading that address from the global offset table first (a load on the
+// way from the argument to the result, in every call).
+#if defined(__ELF__)
+#define KALU7_ELEM_TABLE inline constexpr __attribute__((visibility("hidden")))
+#else
 #define KALU7_ELEM_TABLE inline constexpr
+#endif
 #endif
 
 namespace kalu7_elem {
