@@ -128,7 +128,7 @@ static_assert(three_a3_as_rounded(), "ATAN_POLY: the last column is not RN(3 a_3
 // (T: double, or evx for the EVEX fast paths, elementary_evex.h.)
 template <typename T = double>
 struct nearest_64th {
-  int i;
+  u64 i;  // the width of an address: no widening on the way to the row
   T h;
 };
 
@@ -136,8 +136,8 @@ template <unsigned LAST, typename T = double>
 KALU7_ELEM_INLINE nearest_64th<T> nearest_64th_of(T q) {
   const T b = q + T(0x1.8p46);
   const T c = b - T(0x1.8p46);
-  const unsigned i = static_cast<unsigned>(bits_of(b) & 0x7f);
-  return {static_cast<int>(i < LAST ? i : LAST), q - c};
+  const u64 i = bits_of(b) & 0x7f;
+  return {i < LAST ? i : LAST, q - c};
 }
 
 // The last row of each table of Taylor expansions.
@@ -145,6 +145,40 @@ constexpr unsigned ATAN_LAST = sizeof ATAN_POLY / sizeof ATAN_POLY[0] - 1;
 constexpr unsigned ASIN_LAST = sizeof ASIN_POLY / sizeof ASIN_POLY[0] - 1;
 static_assert(ATAN_LAST == 64 && ASIN_LAST == 32, "one row per 64th of [0, 1] and of [0, 1/2]");
 static_assert(sizeof ATAN_I64_MP / sizeof ATAN_I64_MP[0] == ATAN_LAST + 1, "atan(i/64) for every row");
+
+// The Taylor tables as the FMA paths read them: 16 columns to a row (all of
+// ATAN_POLY's, the first 16 of ASIN_POLY's: those paths need neither halves
+// of a1), so a row starts at its index times a power of two; and as many
+// rows as the index's mask can give, those past the last row copies of it,
+// so that the index is the sum's low bits and a mask, within the table by
+// construction, with no comparison between the argument and the loads. For
+// every argument of nearest_64th_of, the same row and the same doubles.
+template <int ROWS>
+struct fma_rows {
+  double r[ROWS][16];
+};
+template <int ROWS, int N, int C>
+constexpr fma_rows<ROWS> fma_rows_of(const double (&t)[N][C]) {
+  static_assert(ROWS >= N && C >= 16, "a row for every index and 16 columns to copy");
+  fma_rows<ROWS> f{};
+  for (int i = 0; i < ROWS; ++i) {
+    for (int j = 0; j < 16; ++j) f.r[i][j] = t[i < N ? i : N - 1][j];
+  }
+  return f;
+}
+constexpr u64 ATAN_MASK = 0x7f, ASIN_MASK = 0x3f;  // 64 q <= 64, and 64 q <= 32 (acos's q <= 1/2)
+constexpr fma_rows<ATAN_MASK + 1> ATAN_FMA = fma_rows_of<ATAN_MASK + 1>(ATAN_POLY);
+constexpr fma_rows<ASIN_MASK + 1> ASIN_FMA = fma_rows_of<ASIN_MASK + 1>(ASIN_POLY);
+
+// nearest_64th_of for those tables: the index's low bits alone. In the
+// default environment it is nearest_64th_of's index; elsewhere (see above) a
+// row of the table all the same.
+template <u64 MASK, typename T>
+KALU7_ELEM_INLINE nearest_64th<T> nearest_64th_masked(T q) {
+  const T b = q + T(0x1.8p46);
+  const T c = b - T(0x1.8p46);
+  return {bits_of(b) & MASK, q - c};
+}
 
 
 // Relative error bound of the fast core, against |s| (see atan_fast), and
@@ -668,14 +702,14 @@ KALU7_ELEM_INLINE T fused_or_not(T a, T b, T c) {
 // UNIT: sb = 1, its products left out (exact: the same values; evx has no
 // compiler to fold them).
 template <bool LOW, bool FUSED = true, typename T = double, bool UNIT = false>
-KALU7_ELEM_INLINE bool taylor_finish(const double* t, T h, T ql, T dp, T kh, T kl, T sb, double err, double* out) {
+KALU7_ELEM_INLINE bool taylor_finish(const double* t, T h, T ql, T dp, T kh, T kl, T g, T sb, double err,
+                                     double* out) {
   const T h2 = h * h;
   const T h4 = h2 * h2;
   const T p01 = fused_or_not<FUSED>(T(t[5]), h, T(t[4])), p23 = fused_or_not<FUSED>(T(t[7]), h, T(t[6]));
   const T p45 = fused_or_not<FUSED>(T(t[9]), h, T(t[8])), p67 = fused_or_not<FUSED>(T(t[11]), h, T(t[10]));
   T m = T(0.0), ml = T(0.0);
   if constexpr (FUSED) {
-    const T g = UNIT ? T(t[2]) : sb * T(t[2]);
     m = g * h;
     ml = fma_(g, h, -m);
   } else {
@@ -696,10 +730,15 @@ KALU7_ELEM_INLINE bool taylor_finish(const double* t, T h, T ql, T dp, T kh, T k
 // (its error exact, 2Sum) and kl = RN(that error + RN(sb f_lo + bl)): worked
 // out here at compile time, in the same IEEE operations the evaluation would
 // take at run time (sb is a power of two), so the proofs' model of kh and kl
-// holds for the stored pairs.
+// holds for the stored pairs. Beside them, g = sb a1, the linear
+// coefficient with the factor applied (exact): one load instead of a load
+// and a product on the way from the table's index to the Fast2Sum.
+struct angle_row {
+  double hi, lo, g;
+};
 template <int N>
 struct angle_rows {
-  dd k[N];
+  angle_row k[N];
 };
 
 template <int N, int C>
@@ -707,10 +746,11 @@ constexpr angle_rows<N> angle_rows_of(const double (&t)[N][C], dd b, double sb) 
   angle_rows<N> r{};
   for (int i = 0; i < N; ++i) {
     const double a = sb * t[i][0];
+    const double a1 = sb * t[i][2];
     const double s = b.hi + a;
     const double bb = s - b.hi;
     const double e = (b.hi - (s - bb)) + (a - bb);
-    r.k[i] = {s, e + (sb * t[i][1] + b.lo)};
+    r.k[i] = {s, e + (sb * t[i][1] + b.lo), a1};
   }
   return r;
 }
@@ -720,28 +760,31 @@ constexpr angle_rows<N> angle_rows_of(const double (&t)[N][C], dd b, double sb) 
 // 64th, as atan_fast. With LOW = false, ql = 0 and B = 0, sb = 1 (the
 // one-argument arc tangent; ks unused).
 template <bool LOW, typename T = double>
-KALU7_ELEM_INLINE bool atan_core_fma(T qh, T ql, const dd* ks, T sb, double* out) {
-  const nearest_64th<T> n = nearest_64th_of<ATAN_LAST>(qh);
-  const double* t = ATAN_POLY[n.i];
+KALU7_ELEM_INLINE bool atan_core_fma(T qh, T ql, const angle_row* ks, T sb, double* out) {
+  const nearest_64th<T> n = nearest_64th_masked<ATAN_MASK>(qh);
+  const double* t = ATAN_FMA.r[n.i];
   const T h = n.h;
   if constexpr (LOW) {
     const T dp = fma_(fma_(T(t[15]), h, T(2.0) * T(t[4])), h, T(t[2]));  // a1 + 2 a2 h + 3 a3 h^2
-    return taylor_finish<true, true, T>(t, h, ql, dp, T(ks[n.i].hi), T(ks[n.i].lo), sb, kAtanFmaErr, out);
+    const angle_row& k = ks[n.i];
+    return taylor_finish<true, true, T>(t, h, ql, dp, T(k.hi), T(k.lo), T(k.g), sb, kAtanFmaErr, out);
   } else {
-    return taylor_finish<false, true, T, true>(t, h, T(0.0), T(0.0), T(t[0]), T(t[1]), T(1.0), kAtanFmaErr, out);
+    return taylor_finish<false, true, T, true>(t, h, T(0.0), T(0.0), T(t[0]), T(t[1]), T(t[2]), T(1.0), kAtanFmaErr,
+                                               out);
   }
 }
 
 // The same with ASIN_POLY (q in [0, 1/2]; sb = +-1 or +-2; its 3 a3 is not
 // stored).
 template <bool LOW, typename T = double>
-KALU7_ELEM_INLINE bool asin_core_fma(T qh, T ql, const dd* ks, T sb, double* out) {
-  const nearest_64th<T> n = nearest_64th_of<ASIN_LAST>(qh);
-  const double* t = ASIN_POLY[n.i];
+KALU7_ELEM_INLINE bool asin_core_fma(T qh, T ql, const angle_row* ks, T sb, double* out) {
+  const nearest_64th<T> n = nearest_64th_masked<ASIN_MASK>(qh);
+  const double* t = ASIN_FMA.r[n.i];
   const T h = n.h;
   T dp = T(0.0);
   if constexpr (LOW) dp = fma_(fma_(T(3.0) * T(t[5]), h, T(2.0) * T(t[4])), h, T(t[2]));
-  return taylor_finish<LOW, true, T>(t, h, ql, dp, T(ks[n.i].hi), T(ks[n.i].lo), sb, kAsinFmaErr, out);
+  const angle_row& k = ks[n.i];
+  return taylor_finish<LOW, true, T>(t, h, ql, dp, T(k.hi), T(k.lo), T(k.g), sb, kAsinFmaErr, out);
 }
 
 // The same without FMA (acos's portable path): taylor_finish<LOW, false>'s
@@ -757,7 +800,7 @@ KALU7_ELEM_INLINE bool asin_core_fma(T qh, T ql, const dd* ks, T sb, double* out
 // zero, which hi then absorbs). The caller gives ql scaled as well (qls = sb
 // ql; 0 unless LOW).
 template <bool LOW>
-KALU7_ELEM_INLINE bool asin_core_nofma(double qh, double qls, const dd* ks, double sb, double* out) {
+KALU7_ELEM_INLINE bool asin_core_nofma(double qh, double qls, const angle_row* ks, double sb, double* out) {
   const nearest_64th n = nearest_64th_of<ASIN_LAST>(qh);
   const double* t = ASIN_POLY[n.i];
   const double h = n.h;
@@ -790,11 +833,10 @@ KALU7_ELEM_INLINE bool asin_core_nofma(double qh, double qls, const dd* ks, doub
 //   y = K - th - (tl + th z (A3 + z (A5 + z (A7 + z A9)))),  z = th^2,
 // K = pi/2 - atan c from the table, K - th by Fast2Sum (K >= pi/4 > |th|).
 template <typename T = double>
-KALU7_ELEM_INLINE bool atan_large_fma(double x, double* out) {
+KALU7_ELEM_INLINE bool atan_large_fma(u64 u, T ax, double* out) {
   constexpr u64 ONE = 0x3ff0000000000000u, SLOTS = 7 * 256;
-  const u64 slot = (bits_of(x) - ONE) >> 44;
+  const u64 slot = (u - ONE) >> 44;
   const int i = ATAN_RECIP_I64[slot < SLOTS ? slot : SLOTS];
-  const T ax = T(x);
   const T c = from_int<T>(i) * T(1.0 / 64.0);
   const T num = fma_(-c, ax, T(1.0));
   const T dh = ax + c;
@@ -815,12 +857,12 @@ KALU7_ELEM_FMA_TARGET double atan_fma_body(double x) {
   constexpr u64 SIGN = u64{1} << 63, TINY = 0x3e40000000000000u /* 2^-27 */, ONE = 0x3ff0000000000000u,
                 BIG = 0x4340000000000000u /* 2^53 */;
   const u64 u = bits_of(x) & ~SIGN;
-  const double ax = double_of(u);
+  const double ax = __builtin_fabs(x);  // in the floating-point registers, as in acos_fma_body
   double y;
   if (u - TINY <= ONE - TINY) {  // 2^-27 <= |x| <= 1
     if (!atan_core_fma<false>(ax, 0.0, nullptr, 1.0, &y)) y = atan_slow(ax);
   } else if (u - (ONE + 1) < BIG - (ONE + 1)) {  // 1 < |x| < 2^53
-    if (!atan_large_fma(ax, &y)) y = atan_slow(ax);
+    if (!atan_large_fma(u, ax, &y)) y = atan_slow(ax);
   } else if (u < TINY) {
     return x;  // as in atan_body
   } else if (u > 0x7ff0000000000000u) {
@@ -837,9 +879,10 @@ KALU7_ELEM_FMA_TARGET double atan_fma_body(double x) {
 constexpr double ATAN2_ANGLE[2][2][3] = {{{0.0, 0.0, 1.0}, {PI.hi, PI.lo, -1.0}},
                                         {{PIO2.hi, PIO2.lo, -1.0}, {PIO2.hi, PIO2.lo, 1.0}}};
 // K = B + sb atan c for each (B, sb) above and each row of ATAN_POLY.
-constexpr angle_rows<ATAN_LAST + 1> ATAN2_K[2][2] = {
-    {angle_rows_of(ATAN_POLY, {0.0, 0.0}, 1.0), angle_rows_of(ATAN_POLY, PI, -1.0)},
-    {angle_rows_of(ATAN_POLY, PIO2, -1.0), angle_rows_of(ATAN_POLY, PIO2, 1.0)}};
+// (By ATAN_FMA's rows, as atan_core_fma indexes both alike.)
+constexpr angle_rows<ATAN_MASK + 1> ATAN2_K[2][2] = {
+    {angle_rows_of(ATAN_FMA.r, {0.0, 0.0}, 1.0), angle_rows_of(ATAN_FMA.r, PI, -1.0)},
+    {angle_rows_of(ATAN_FMA.r, PIO2, -1.0), angle_rows_of(ATAN_FMA.r, PIO2, 1.0)}};
 
 // q = n/d in [2^-57, 1]: qh = RN(n/d), the remainder n - qh d exact (FMA),
 // ql = RN(remainder / d), within 2^-53 of itself (so qh + ql within 2^-105
@@ -885,10 +928,11 @@ KALU7_ELEM_FMA_TARGET double atan2_fma_body(double y, double x) {
 
 // K = B + sb asin c for acos's four (B, sb), by [|x| > 1/2][x < 0], and each
 // row of ASIN_POLY.
-constexpr angle_rows<ASIN_LAST + 1> ACOS_K[2][2] = {
-    {angle_rows_of(ASIN_POLY, PIO2, ACOS_INNER[0]), angle_rows_of(ASIN_POLY, PIO2, ACOS_INNER[1])},
-    {angle_rows_of(ASIN_POLY, {ACOS_OUTER[0][0], ACOS_OUTER[0][1]}, ACOS_OUTER[0][2]),
-     angle_rows_of(ASIN_POLY, {ACOS_OUTER[1][0], ACOS_OUTER[1][1]}, ACOS_OUTER[1][2])}};
+// (By ASIN_FMA's rows, as asin_core_fma indexes both alike.)
+constexpr angle_rows<ASIN_MASK + 1> ACOS_K[2][2] = {
+    {angle_rows_of(ASIN_FMA.r, PIO2, ACOS_INNER[0]), angle_rows_of(ASIN_FMA.r, PIO2, ACOS_INNER[1])},
+    {angle_rows_of(ASIN_FMA.r, {ACOS_OUTER[0][0], ACOS_OUTER[0][1]}, ACOS_OUTER[0][2]),
+     angle_rows_of(ASIN_FMA.r, {ACOS_OUTER[1][0], ACOS_OUTER[1][1]}, ACOS_OUTER[1][2])}};
 
 // The Fast2Sum kh + m in taylor_finish is exact only if |kh| >= |m| (or kh =
 // 0): |m| = |sb a1 h| <= 2^-7 |sb a1| for every row of every angle table (kh
@@ -902,13 +946,13 @@ constexpr bool fast2sum_holds(const angle_rows<N>& k, const double (&t)[N][C], d
   }
   return true;
 }
-static_assert(fast2sum_holds(ATAN2_K[0][0], ATAN_POLY, 1.0) && fast2sum_holds(ATAN2_K[0][1], ATAN_POLY, -1.0) &&
-                  fast2sum_holds(ATAN2_K[1][0], ATAN_POLY, -1.0) && fast2sum_holds(ATAN2_K[1][1], ATAN_POLY, 1.0),
+static_assert(fast2sum_holds(ATAN2_K[0][0], ATAN_FMA.r, 1.0) && fast2sum_holds(ATAN2_K[0][1], ATAN_FMA.r, -1.0) &&
+                  fast2sum_holds(ATAN2_K[1][0], ATAN_FMA.r, -1.0) && fast2sum_holds(ATAN2_K[1][1], ATAN_FMA.r, 1.0),
               "atan2: a row's angle is below its linear term");
-static_assert(fast2sum_holds(ACOS_K[0][0], ASIN_POLY, ACOS_INNER[0]) &&
-                  fast2sum_holds(ACOS_K[0][1], ASIN_POLY, ACOS_INNER[1]) &&
-                  fast2sum_holds(ACOS_K[1][0], ASIN_POLY, ACOS_OUTER[0][2]) &&
-                  fast2sum_holds(ACOS_K[1][1], ASIN_POLY, ACOS_OUTER[1][2]),
+static_assert(fast2sum_holds(ACOS_K[0][0], ASIN_FMA.r, ACOS_INNER[0]) &&
+                  fast2sum_holds(ACOS_K[0][1], ASIN_FMA.r, ACOS_INNER[1]) &&
+                  fast2sum_holds(ACOS_K[1][0], ASIN_FMA.r, ACOS_OUTER[0][2]) &&
+                  fast2sum_holds(ACOS_K[1][1], ASIN_FMA.r, ACOS_OUTER[1][2]),
               "acos: a row's angle is below its linear term");
 
 // acos x for 1/2 < |x| <= 255/256 = pi/2 -+ asin|x| as for |x| <= 1/2, but
@@ -948,16 +992,16 @@ static_assert(acos_mid_centres(), "ACOS_MID_POLY: a row's centre is not in the m
 // bits, then a one and zeros: the middle of v's slice): exact, as v and v_c
 // lie within 2^(e-7) of each other, and independent of the table's load.
 template <typename T>
-KALU7_ELEM_INLINE bool acos_mid_fma(double ax, int neg, double* out) {
+KALU7_ELEM_INLINE bool acos_mid_fma(T ax, int neg, double* out) {
   constexpr u64 LOW46 = (u64{1} << 46) - 1;
-  const T v = T(1.0) - T(ax);
+  const T v = T(1.0) - ax;
   const u64 vb = bits_of(v);
   const unsigned i = static_cast<unsigned>((vb >> 46) - ACOS_MID_FIRST);
   const T h = T(double_of((vb & ~LOW46) | (u64{1} << 45))) - v;
   const double* t = ACOS_MID_POLY[i];
-  const dd k = ACOS_MID_K[neg].k[i];
-  return taylor_finish<false, true, T>(t, h, T(0.0), T(0.0), T(k.hi), T(k.lo), T(ACOS_INNER[neg]), kAcosMidFmaErr,
-                                       out);
+  const angle_row& k = ACOS_MID_K[neg].k[i];
+  return taylor_finish<false, true, T>(t, h, T(0.0), T(0.0), T(k.hi), T(k.lo), T(k.g), T(ACOS_INNER[neg]),
+                                       kAcosMidFmaErr, out);
 }
 
 
@@ -1010,8 +1054,8 @@ double acos_nofma_body(double x) {
 // 1/2 < |x| < 1: th = RN(sqrt w), the remainder w - th^2 exact (FMA),
 // tl = remainder / (2 th).
 template <typename T>
-KALU7_ELEM_INLINE pair_of<T> acos_half_root(double ax) {
-  const T w = (T(1.0) - T(ax)) * T(0.5);
+KALU7_ELEM_INLINE pair_of<T> acos_half_root(T ax) {
+  const T w = (T(1.0) - ax) * T(0.5);
   if constexpr (std::is_same_v<T, double>) {
     if (!(w >= 0.0)) __builtin_unreachable();  // no errno branch for the square root
   }
@@ -1024,7 +1068,8 @@ KALU7_ELEM_FMA_TARGET double acos_fma_body(double x) {
                 ONE = 0x3ff0000000000000u, MID = ACOS_MID_END;
   const u64 u = bits_of(x) & ~SIGN;
   const int neg = static_cast<int>(bits_of(x) >> 63);
-  const double ax = double_of(u);
+  // |x| by a mask in the floating-point registers, as in acos_nofma_body.
+  const double ax = __builtin_fabs(x);
   double y;
   if (u - TINY <= HALF - TINY) {  // 2^-55 <= |x| <= 1/2: pi/2 -+ asin|x|
     if (asin_core_fma<false>(ax, 0.0, ACOS_K[0][neg].k, ACOS_INNER[neg], &y)) return y;
@@ -1049,23 +1094,30 @@ KALU7_ELEM_FMA_TARGET double acos_fma_body(double x) {
 // the same bits as the FMA paths in the default environment (and the same
 // proofs), whatever MXCSR says, without reading it. They take the arguments
 // the FMA fast paths take and decline the rest (special and extreme
-// arguments, a failed rounding test, about one call in a thousand, and any
-// call while flush-to-zero or denormals-are-zero is set), which the public
-// function then runs through the ordinary path from the start.
+// arguments, a failed rounding test, about one call in a thousand, and for
+// atan2 any call while flush-to-zero or denormals-are-zero is set: atan's
+// and acos's paths have no subnormal value for those modes to act on, see
+// the note above atan_evex), which the public function then runs through
+// the ordinary path from the start.
 
-KALU7_ELEM_EVEX_INLINE evex_result atan_evex_body(double x) {
+// The answer, or decline(x) where the path has none (as acos_evex_body below).
+// The result's sign is x's, set in the vector registers (y >= 0: the
+// sign bit's copy is exact and raises nothing), not through the integer ones
+// on the way out.
+template <typename Decline>
+KALU7_ELEM_EVEX_INLINE double atan_evex_body(double x, Decline decline) {
   constexpr u64 SIGN = u64{1} << 63, TINY = 0x3e40000000000000u /* 2^-27 */, ONE = 0x3ff0000000000000u,
                 BIG = 0x4340000000000000u /* 2^53 */;
   const u64 u = bits_of(x) & ~SIGN;
+  const evx ex = evx_arg(x);
+  const evx ax = absval(ex);  // as in acos_evex_body
   double y;
-  bool ok = false;
   if (u - TINY <= ONE - TINY) {  // 2^-27 <= |x| <= 1
-    ok = atan_core_fma<false>(evx(double_of(u)), evx(0.0), nullptr, evx(1.0), &y);
+    if (atan_core_fma<false>(ax, evx(0.0), nullptr, evx(1.0), &y)) return __builtin_copysign(y, value_of(ex));
   } else if (u - (ONE + 1) < BIG - (ONE + 1)) {  // 1 < |x| < 2^53
-    ok = atan_large_fma<evx>(double_of(u), &y);
+    if (atan_large_fma<evx>(u, ax, &y)) return __builtin_copysign(y, value_of(ex));
   }
-  if (!ok) return {0.0, false};
-  return {double_of(bits_of(y) | (bits_of(x) & SIGN)), true};
+  return decline(x);
 }
 
 KALU7_ELEM_EVEX_INLINE evex_result atan2_evex_body(double y, double x) {
@@ -1096,35 +1148,51 @@ KALU7_ELEM_EVEX_INLINE double acos_evex_body(double x, Decline decline) {
                 ONE = 0x3ff0000000000000u, MID = ACOS_MID_END;
   const u64 u = bits_of(x) & ~SIGN;
   const int neg = static_cast<int>(bits_of(x) >> 63);
+  // |x| by a mask in the vector registers, beside the integer copy that the
+  // range checks read: not a round trip through the integer registers.
+  const evx ax = absval(evx_arg(x));
   double y;
   if (u - TINY <= HALF - TINY) {  // 2^-55 <= |x| <= 1/2
-    if (asin_core_fma<false>(evx(double_of(u)), evx(0.0), ACOS_K[0][neg].k, evx(ACOS_INNER[neg]), &y)) return y;
+    if (asin_core_fma<false>(ax, evx(0.0), ACOS_K[0][neg].k, evx(ACOS_INNER[neg]), &y)) return y;
   } else if (u - (HALF + 1) <= MID - (HALF + 1)) {  // 1/2 < |x| <= 255/256
-    if (acos_mid_fma<evx>(double_of(u), neg, &y)) return y;
+    if (acos_mid_fma<evx>(ax, neg, &y)) return y;
   } else if (u - (MID + 1) < ONE - (MID + 1)) {  // 255/256 < |x| < 1
-    const pair_of<evx> t = acos_half_root<evx>(double_of(u));
+    const pair_of<evx> t = acos_half_root<evx>(ax);
     if (asin_core_fma<true>(t.hi, t.lo, ACOS_K[1][neg].k, evx(ACOS_OUTER[neg][2]), &y)) return y;
   }
   return decline(x);
 }
 
-// acos's copy answers without the probe for flush-to-zero and
-// denormals-are-zero (answer_if_kept), which costs about a nanosecond here:
-// those modes act only on subnormal operands and results, and this path has
-// none. Its argument is normal with 2^-55 <= |x| < 1; every table entry is
-// normal or zero; h is 0 or at least 2^-60 in magnitude (|x| itself in the
-// first row, at least 2^-55; otherwise a multiple of ulp(|x|) >= 2^-60, or
-// of 2^-53 where it comes from v = 1 - |x|); w = (1 - |x|)/2 is at least
-// 2^-54, th at least 2^-27, so th - c is th itself or a multiple of 2^-80;
-// the exact errors ml, e and the remainder w - th^2 are 0 or multiples of a
-// product of two such ulps (at least 2^-160), and so is tl; and no product
-// or sum combines more than the fourth power of h with two further factors
-// of these sizes, so every nonzero value stays above 2^-600, far from the
-// subnormal range below 2^-1022. The tests check its bits with either mode
-// set.
+// The copies of atan and acos answer without the probe for flush-to-zero
+// and denormals-are-zero (answer_if_kept), which costs about a nanosecond
+// here: those modes act only on subnormal operands and results, and these
+// paths have none. Every table entry is normal or zero. acos: its argument
+// is normal with 2^-55 <= |x| < 1; h is 0 or at least 2^-60 in magnitude
+// (|x| itself in the first row, at least 2^-55; otherwise a multiple of
+// ulp(|x|) >= 2^-60, or of 2^-53 where it comes from v = 1 - |x|);
+// w = (1 - |x|)/2 is at least 2^-54, th at least 2^-27, so th - c is th
+// itself or a multiple of 2^-80. atan with |x| <= 1: |x| >= 2^-27, so h is
+// |x| itself (first row) or a multiple of ulp(|x|) >= 2^-60 (|x| >= 1/128
+// in the others). In both, the exact errors ml, e and the remainder w - th^2
+// are 0 or multiples of a product of two such ulps (at least 2^-160), and
+// so is tl; and no product or sum combines more than the fourth power of h
+// with two further factors of these sizes, so every nonzero value stays
+// above 2^-600. atan with 1 < |x| < 2^53: c x is a multiple of 2^-58, so the
+// numerator and dl are 0 or at least 2^-58, dh at least 1 and below 2^54,
+// th 0 or at least 2^-112, the remainder and tl 0 or multiples of 2^-274
+// (and tl at least 2^-328), z at least 2^-224 and th z P at least 2^-450.
+// Every nonzero value stays far from the subnormal range below 2^-1022.
+// The tests check their bits with either mode set.
 
 // For the tests: the EVEX paths alone.
-KALU7_ELEM_EVEX_TARGET evex_result atan_evex(double x) { return answer_if_kept(atan_evex_body(x)); }
+KALU7_ELEM_EVEX_TARGET evex_result atan_evex(double x) {
+  bool ok = true;
+  const double y = atan_evex_body(x, [&ok](double) {
+    ok = false;
+    return 0.0;
+  });
+  return {y, ok};
+}
 KALU7_ELEM_EVEX_TARGET evex_result atan2_evex(double y, double x) { return answer_if_kept(atan2_evex_body(y, x)); }
 KALU7_ELEM_EVEX_TARGET evex_result acos_evex(double x) {
   bool ok = true;
@@ -1168,9 +1236,8 @@ double acos_unguarded(double x) { return acos_dispatch(x); }
 // processor and jumps.)
 namespace {
 KALU7_ELEM_EVEX_TARGET double atan_evex_or_guarded(double x) {
-  const evex_result r = answer_if_kept(atan_evex_body(x));
-  if (__builtin_expect(r.ok, 1)) return r.y;
-  return kalu7_math::in_default_env<&atan_dispatch>(x);
+  // No probe: see the note above atan_evex.
+  return atan_evex_body(x, [](double a) { return kalu7_math::in_default_env<&atan_dispatch>(a); });
 }
 KALU7_ELEM_EVEX_TARGET double atan2_evex_or_guarded(double y, double x) {
   const evex_result r = answer_if_kept(atan2_evex_body(y, x));
@@ -1178,7 +1245,7 @@ KALU7_ELEM_EVEX_TARGET double atan2_evex_or_guarded(double y, double x) {
   return kalu7_math::in_default_env<&atan2_dispatch>(y, x);
 }
 KALU7_ELEM_EVEX_TARGET double acos_evex_or_guarded(double x) {
-  // No probe: see acos_evex_body.
+  // No probe: see the note above atan_evex.
   return acos_evex_body(x, [](double a) { return kalu7_math::in_default_env<&acos_dispatch>(a); });
 }
 }  // namespace

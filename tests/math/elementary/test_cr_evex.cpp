@@ -6,9 +6,9 @@
 // the correctly rounded result in every floating-point environment, as it
 // never reads the rounding control; it must raise no status flag and trap on
 // nothing with every exception unmasked; and with flush-to-zero or
-// denormals-are-zero set it must decline every call, but for acos, whose
-// path has no subnormal operand or result for those modes to act on: it
-// must answer there as in the default environment. sincos answers both
+// denormals-are-zero set it must decline every call, but for atan and acos,
+// whose paths have no subnormal operand or result for those modes to act
+// on: they must answer there as in the default environment. sincos answers both
 // results or neither. Cases: the committed tables and MPFR's results of the
 // expected-results file, in the default environment and in every other one
 // (cr_env.h).
@@ -94,7 +94,7 @@ TEST(CrEvexPaths, AnswerWithTheCorrectBitsInEveryEnvironmentOrDecline) {
   const std::vector<EvexCase> cases = evex_cases(&n_tables);
   std::vector<FpEnv> envs = fp_envs(true);
   envs.insert(envs.begin(), FpEnv{"default", kDefaultControl});
-  std::size_t misses = 0, answered_default = 0, acos_answered_flushing = 0;
+  std::size_t misses = 0, answered_default = 0, atan_answered_flushing = 0, acos_answered_flushing = 0;
   std::ostringstream log;
   auto miss = [&](const FpEnv& e, const EvexCase& c, const std::string& what) {
     if (++misses > 20) return;
@@ -103,7 +103,8 @@ TEST(CrEvexPaths, AnswerWithTheCorrectBitsInEveryEnvironmentOrDecline) {
     log << "): " << what;
   };
   for (const FpEnv& e : envs) {
-    // Flush-to-zero (bit 15) or denormals-are-zero (bit 6): every call declines.
+    // Flush-to-zero (bit 15) or denormals-are-zero (bit 6): every call but
+    // atan's and acos's declines.
     const bool flushing = (e.control & 0x8040u) != 0;
     // Every case in the default environment and with rounding upwards and
     // every exception unmasked; every eighth in the others (the tables are
@@ -131,8 +132,10 @@ TEST(CrEvexPaths, AnswerWithTheCorrectBitsInEveryEnvironmentOrDecline) {
         }
       }
       if (!r.ok) continue;
+      const bool keeps_answering = c.fn == Fn::atan || c.fn == Fn::acos;
+      if (flushing && c.fn == Fn::atan) ++atan_answered_flushing;
       if (flushing && c.fn == Fn::acos) ++acos_answered_flushing;
-      if (flushing && c.fn != Fn::acos) {
+      if (flushing && !keeps_answering) {
         miss(e, c, "answered with flush-to-zero or denormals-are-zero set");
       } else if (bits(r.y) != c.want) {
         miss(e, c, hex_of(r.y) + ", want " + hex_of(double_from_bits(c.want)));
@@ -143,6 +146,8 @@ TEST(CrEvexPaths, AnswerWithTheCorrectBitsInEveryEnvironmentOrDecline) {
   EXPECT_EQ(misses, 0u) << misses << " misses:" << log.str();
   // The paths exist to answer: most of the cases are ordinary arguments.
   EXPECT_GT(answered_default, cases.size() / 2);
+  EXPECT_GT(atan_answered_flushing, 0u) << "atan's path declined every call with flush-to-zero or "
+                                           "denormals-are-zero set";
   EXPECT_GT(acos_answered_flushing, 0u) << "acos's path declined every call with flush-to-zero or "
                                            "denormals-are-zero set";
   std::printf("%zu cases in %zu environments; %zu answered in the default one\n", cases.size(), envs.size(),
