@@ -689,8 +689,9 @@ KALU7_ELEM_INLINE T fused_or_not(T a, T b, T c) {
 //     |m| wherever c > 0 (|m| <= 2^-7 |sb a1|, below atan(1/64), 2 asin(1/64)
 //     and pi/4 - 2^-7 |sb a1| as the case may be), kh = 0 for c = 0 with B = 0;
 //   - the rest in plain arithmetic: P by Estrin, corr = a1lo h + h^2 P
-//     (+ D ql), lo = (e + ml + kl) + sb corr (sb is a power of two: its
-//     products are exact).
+//     (+ D ql), lo = (e + (ml + kl)) + sb corr (sb is a power of two: its
+//     products are exact). ml + kl first: both are ready while e, the last
+//     of the Fast2Sum, is still being formed.
 // ql and D (the derivative a1 + 2 a2 h + 3 a3 h^2 at qh) only when LOW.
 // y >= 0 in every use, hence the bound err hi.
 // FUSED = false: the same with every fused product a separate product and sum
@@ -722,7 +723,7 @@ KALU7_ELEM_INLINE bool taylor_finish(const double* t, T h, T ql, T dp, T kh, T k
   const T p = fused_or_not<FUSED>(h4, fused_or_not<FUSED>(h2, p67, p45), fused_or_not<FUSED>(h2, p23, p01));
   T corr = fused_or_not<FUSED>(h2, p, T(t[3]) * h);
   if constexpr (LOW) corr = fused_or_not<FUSED>(dp, ql, corr);
-  const T lo = UNIT ? corr + ((e + ml) + kl) : fused_or_not<FUSED>(sb, corr, (e + ml) + kl);
+  const T lo = UNIT ? corr + (e + (ml + kl)) : fused_or_not<FUSED>(sb, corr, e + (ml + kl));
   return round_test(hi, lo, T(err) * hi, out);
 }
 

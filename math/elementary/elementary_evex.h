@@ -145,7 +145,7 @@ KALU7_ELEM_INLINE bool round_test(evx hi, evx lo, evx err, double* out) {
   const evx up = hi + (lo + err);
   const evx down = hi + (lo - err);
   if (!same_(up, down)) return false;
-  *out = up.d;
+  *out = (hi + lo).d;
   return true;
 }
 

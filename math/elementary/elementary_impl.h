@@ -308,12 +308,16 @@ inline dd dd_mul(dd a, dd b) {
 // themselves rounded, by at most 2^-53 of their magnitude, about 2^-105 of
 // hi; every caller's err carries a relative margin far above that, so the
 // rounded ends still enclose the exact result. Returns true and stores the
-// double when the test passes.
+// double when the test passes: hi + lo, which lies between the two ends (lo
+// itself lies between the rounded lo - err and lo + err, rounding being
+// monotonic in every direction) and so equals them. It is one sum after lo,
+// where the ends are two: the result does not wait for the test, which the
+// processor predicts.
 inline bool round_test(double hi, double lo, double err, double* out) {
   const double up = hi + (lo + err);
   const double down = hi + (lo - err);
   if (up != down) return false;
-  *out = up;
+  *out = hi + lo;
   return true;
 }
 

@@ -59,7 +59,7 @@ ml = -(m - g * h);
 hi = rnd(kh + m);
 e = -(hi - (kh + m));
 corr = rnd(dp * ql + rnd(h2 * p + rnd(a1l * h)));
-lo = rnd(sb * corr + rnd(rnd(e + ml) + kl));
+lo = rnd(sb * corr + rnd(e + rnd(ml + kl)));
 H2 = h * h; H4 = H2 * H2;
 P01 = a3 * h + a2; P23 = a5 * h + a4; P45 = a7 * h + a6; P67 = a9 * h + a8;
 PT = H4 * (H2 * P67 + P45) + (H2 * P23 + P01);
@@ -86,7 +86,7 @@ sb = {sb};
 kh = sb * a0;
 kl = rnd(sb * a0l);
 """ + TAYLOR_FINISH + """Y = hi + e + ml + sb * a0l + sb * CT;
-{{ h in [{hlo}, {hhi}] /\\ ql in [-{qlmax}, {qlmax}] -> (lo - (sb * CT + ((e + ml) + sb * a0l))) / Y in ? }}
+{{ h in [{hlo}, {hhi}] /\\ ql in [-{qlmax}, {qlmax}] -> (lo - (sb * CT + (e + (ml + sb * a0l)))) / Y in ? }}
 """
 
 
@@ -149,7 +149,7 @@ kl = rnd(k0 + rnd(sb * a0l + bl));
   /\\ bh in [0x1.921fb54442d18p+0, 0x1.921fb54442d18p+1] /\\ bl in [0, 0x1p-52]
 {ranges}
   -> (hi + lo - Y) / Y in ? }}
-hi + lo - Y -> (lo - (sb * CT + ((e + ml) + kl))) + (kl - (k0 + (sb * a0l + bl)));
+hi + lo - Y -> (lo - (sb * CT + (e + (ml + kl)))) + (kl - (k0 + (sb * a0l + bl)));
 """
 
 
@@ -208,7 +208,7 @@ kl = rnd(k0 + rnd(sb * a0l + bl));
 {{ h in [-0x1p{eh}, 0x1p{eh}] /\\ sb in [-1, 1]
 {ranges}
   -> (hi + lo - Y) / Y in ? }}
-hi + lo - Y -> (lo - (sb * CT + ((e + ml) + kl))) + (kl - (k0 + (sb * a0l + bl)));
+hi + lo - Y -> (lo - (sb * CT + (e + (ml + kl)))) + (kl - (k0 + (sb * a0l + bl)));
 $ h in 8;
 """
 
@@ -283,7 +283,7 @@ NOFMA_LINES = (
     ("corr = rnd(dp * ql + rnd(h2 * p + rnd(a1l * h)));",
      "corr = rnd(rnd(h6 * q1) + rnd(rnd(h2 * q0) + rnd(a1l * h)));"),
     # sb * corr and sb * RN(dp ql) are exact (sb a power of two)
-    ("lo = rnd(sb * corr + rnd(rnd(e + ml) + kl));",
+    ("lo = rnd(sb * corr + rnd(e + rnd(ml + kl)));",
      "lo = rnd(sb * corr + rnd(rnd(rnd(e + ml) + kl) + sb * rnd(dp * ql)));"),
     # the same exact value, grouped as the code groups it
     ("CT = DP * ql + (H2 * PT + a1l * h);",
@@ -295,7 +295,7 @@ NOFMA_LINES = (
 
 # The error term of the goal (per row) or of the hint (all rows), whichever the
 # proof has: the exact sum grouped as the code's lo.
-FMA_GOALS = ("(lo - (sb * CT + ((e + ml) + sb * a0l)))", "(lo - (sb * CT + ((e + ml) + kl)))")
+FMA_GOALS = ("(lo - (sb * CT + (e + (ml + sb * a0l))))", "(lo - (sb * CT + (e + (ml + kl))))")
 NOFMA_GOALS = (
     (FMA_GOALS[0], "(lo - (sb * CT0 + (((e + ml) + sb * a0l) + sb * (DP * ql))))"),
     (FMA_GOALS[1], "(lo - (sb * CT0 + (((e + ml) + kl) + sb * (DP * ql))))"),

@@ -28,7 +28,7 @@ ml = -(m - g * h);
 hi = rnd(kh + m);
 e = -(hi - (kh + m));
 corr = rnd(h2 * p + rnd(a1l * h));
-lo = rnd(sb * corr + rnd(rnd(e + ml) + kl));
+lo = rnd(sb * corr + rnd(e + rnd(ml + kl)));
 H2 = h * h; H4 = H2 * H2;
 P01 = a3 * h + a2; P23 = a5 * h + a4; P45 = a7 * h + a6; P67 = a9 * h + a8;
 PT = H4 * (H2 * P67 + P45) + (H2 * P23 + P01);
@@ -48,5 +48,5 @@ Y = bh + bl + sb * a0 + sb * a0l + g * h + sb * CT;
   /\ a8 in [0x1.384ac183ff802p+39, 0x1.949dcf25a9d8ep+46]
   /\ a9 in [0x1.054638d5f2144p+45, 0x1.4e92c48db0a14p+53]
   -> lo / Y in ? /\ (hi + lo - Y) / Y in ? }
-hi + lo - Y -> (lo - (sb * CT + ((e + ml) + kl))) + (kl - (k0 + (sb * a0l + bl)));
+hi + lo - Y -> (lo - (sb * CT + (e + (ml + kl)))) + (kl - (k0 + (sb * a0l + bl)));
 $ h in 8;

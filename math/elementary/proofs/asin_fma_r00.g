@@ -28,13 +28,13 @@ ml = -(m - g * h);
 hi = rnd(kh + m);
 e = -(hi - (kh + m));
 corr = rnd(dp * ql + rnd(h2 * p + rnd(a1l * h)));
-lo = rnd(sb * corr + rnd(rnd(e + ml) + kl));
+lo = rnd(sb * corr + rnd(e + rnd(ml + kl)));
 H2 = h * h; H4 = H2 * H2;
 P01 = a3 * h + a2; P23 = a5 * h + a4; P45 = a7 * h + a6; P67 = a9 * h + a8;
 PT = H4 * (H2 * P67 + P45) + (H2 * P23 + P01);
 DP = (3 * a3 * h + 2 * a2) * h + a1;
 CT = DP * ql + (H2 * PT + a1l * h);
 Y = hi + e + ml + sb * a0l + sb * CT;
-ERR = (lo - (sb * CT + ((e + ml) + sb * a0l)));
+ERR = (lo - (sb * CT + (e + (ml + sb * a0l))));
 { h in [0x1p-60, 0x1p-7] /\ ql / h in [-0x1p-53, 0x1p-53] -> lo / Y in ? /\ ERR / Y in ? }
 $ h in (0x1p-59, 0x1p-58, 0x1p-57, 0x1p-56, 0x1p-55, 0x1p-54, 0x1p-53, 0x1p-52, 0x1p-51, 0x1p-50, 0x1p-49, 0x1p-48, 0x1p-47, 0x1p-46, 0x1p-45, 0x1p-44, 0x1p-43, 0x1p-42, 0x1p-41, 0x1p-40, 0x1p-39, 0x1p-38, 0x1p-37, 0x1p-36, 0x1p-35, 0x1p-34, 0x1p-33, 0x1p-32, 0x1p-31, 0x1p-30, 0x1p-29, 0x1p-28, 0x1p-27, 0x1p-26, 0x1p-25, 0x1p-24, 0x1p-23, 0x1p-22, 0x1p-21, 0x1p-20, 0x1p-19, 0x1p-18, 0x1p-17, 0x1p-16, 0x1p-15, 0x1p-14, 0x1p-13, 0x1p-12, 0x1p-11, 0x1p-10, 0x1p-9, 0x1p-8);

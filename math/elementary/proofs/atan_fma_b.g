@@ -31,7 +31,7 @@ ml = -(m - g * h);
 hi = rnd(kh + m);
 e = -(hi - (kh + m));
 corr = rnd(dp * ql + rnd(h2 * p + rnd(a1l * h)));
-lo = rnd(sb * corr + rnd(rnd(e + ml) + kl));
+lo = rnd(sb * corr + rnd(e + rnd(ml + kl)));
 H2 = h * h; H4 = H2 * H2;
 P01 = a3 * h + a2; P23 = a5 * h + a4; P45 = a7 * h + a6; P67 = a9 * h + a8;
 PT = H4 * (H2 * P67 + P45) + (H2 * P23 + P01);
@@ -54,4 +54,4 @@ Y = bh + bl + sb * a0 + sb * a0l + g * h + sb * CT;
   /\ a9 in [-0x1.136c4e13555d9p-4, 0x1.c71c71c71c71cp-4]
   /\ t3a3 in [-0x1.0000000000000p+0, 0x1.0000000000000p-2]
   -> lo / Y in ? /\ (hi + lo - Y) / Y in ? }
-hi + lo - Y -> (lo - (sb * CT + ((e + ml) + kl))) + (kl - (k0 + (sb * a0l + bl)));
+hi + lo - Y -> (lo - (sb * CT + (e + (ml + kl)))) + (kl - (k0 + (sb * a0l + bl)));

@@ -28,13 +28,13 @@ ml = -(m - g * h);
 hi = rnd(kh + m);
 e = -(hi - (kh + m));
 corr = rnd(dp * ql + rnd(h2 * p + rnd(a1l * h)));
-lo = rnd(sb * corr + rnd(rnd(e + ml) + kl));
+lo = rnd(sb * corr + rnd(e + rnd(ml + kl)));
 H2 = h * h; H4 = H2 * H2;
 P01 = a3 * h + a2; P23 = a5 * h + a4; P45 = a7 * h + a6; P67 = a9 * h + a8;
 PT = H4 * (H2 * P67 + P45) + (H2 * P23 + P01);
 DP = (3 * a3 * h + 2 * a2) * h + a1;
 CT = DP * ql + (H2 * PT + a1l * h);
 Y = hi + e + ml + sb * a0l + sb * CT;
-ERR = (lo - (sb * CT + ((e + ml) + sb * a0l)));
+ERR = (lo - (sb * CT + (e + (ml + sb * a0l))));
 { h in [-0x1p-7, 0x1p-7] /\ ql in [-13b-60, 13b-60] -> lo / Y in ? /\ ERR / Y in ? }
 $ h in 8;
