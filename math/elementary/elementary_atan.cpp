@@ -407,6 +407,51 @@ constexpr bool recip_rows_exist() {
 }
 static_assert(recip_rows_exist(), "ATAN_RECIP_I64 names a row PIO2_MINUS_ATAN_I64 does not have");
 
+// c = i/64 for the FMA path's slots, as its double's bits 47 to 62: i has at
+// most six significant bits (i <= 64), so c has at most five fraction bits,
+// all among those sixteen, and its sign bit is 0. A load, a shift and a move
+// into the vector registers, beside the load of i, instead of i's conversion
+// and a product after it, on the way to the division.
+constexpr u64 bits_of_64th(unsigned i) {
+  if (i == 0) return 0;
+  unsigned k = 0;  // 2^k <= i < 2^(k+1)
+  while ((i >> (k + 1)) != 0) ++k;
+  return (u64{1023 + k - 6} << 52) | (u64{i - (1u << k)} << (52 - k));
+}
+// The value those bits stand for, in exact arithmetic: 2^(k-6) (1 + f/2^k).
+constexpr double value_of_64th_bits(u64 b) {
+  if (b == 0) return 0.0;
+  const int ex = static_cast<int>(b >> 52) - 1023;
+  double v = 1.0 + static_cast<double>(b & ((u64{1} << 52) - 1)) * 0x1p-52;
+  for (int k = 0; k < ex; ++k) v *= 2.0;
+  for (int k = 0; k > ex; --k) v *= 0.5;
+  return v;
+}
+constexpr unsigned ATAN_RECIP_SLOTS = sizeof ATAN_RECIP_I64 / sizeof ATAN_RECIP_I64[0];
+static_assert(ATAN_RECIP_SLOTS == 7 * 256 + 1, "a slot for every 2^-8 of each binade of [1, 128), and one beyond");
+struct recip_c_bits {
+  unsigned short b[ATAN_RECIP_SLOTS];
+};
+constexpr recip_c_bits recip_c_bits_of() {
+  recip_c_bits r{};
+  for (unsigned s = 0; s < ATAN_RECIP_SLOTS; ++s) {
+    r.b[s] = static_cast<unsigned short>(bits_of_64th(ATAN_RECIP_I64[s]) >> 47);
+  }
+  return r;
+}
+constexpr recip_c_bits ATAN_RECIP_C = recip_c_bits_of();
+constexpr bool recip_c_exact() {
+  for (unsigned i = 0; i <= 64; ++i) {
+    const u64 b = bits_of_64th(i);
+    if ((b & ((u64{1} << 47) - 1)) != 0 || (b >> 63) != 0 || value_of_64th_bits(b) != i / 64.0) return false;
+  }
+  for (unsigned s = 0; s < ATAN_RECIP_SLOTS; ++s) {
+    if (u64{ATAN_RECIP_C.b[s]} << 47 != bits_of_64th(ATAN_RECIP_I64[s])) return false;
+  }
+  return true;
+}
+static_assert(recip_c_exact(), "ATAN_RECIP_C: a slot's bits are not those of its i/64");
+
 template <bool F>
 KALU7_ELEM_INLINE bool atan_large_fast(double ax, double* out) {
   constexpr u64 ONE = 0x3ff0000000000000u, SLOTS = 7 * 256;
@@ -831,14 +876,18 @@ KALU7_ELEM_INLINE bool asin_core_nofma(double qh, double qls, const angle_row* k
 // the denominator an exact pair dh + dl, th = RN(num / dh), the remainder
 // num - th dh exact (FMA), tl = (rem - th dl) / dh (the two divisions are
 // independent; tl is needed last). Then
-//   y = K - th - (tl + th z (A3 + z (A5 + z (A7 + z A9)))),  z = th^2,
+//   y = K - th - (tl + th z ((A3 + A5 z) + z^2 (A7 + A9 z))),  z = th^2,
 // K = pi/2 - atan c from the table, K - th by Fast2Sum (K >= pi/4 > |th|).
+// Everything after the division waits for th: the polynomial in two halves
+// and the Fast2Sum's error joined to K's low part before the polynomial's
+// term arrives keep that wait short.
 template <typename T = double>
 KALU7_ELEM_INLINE bool atan_large_fma(u64 u, T ax, double* out) {
   constexpr u64 ONE = 0x3ff0000000000000u, SLOTS = 7 * 256;
   const u64 slot = (u - ONE) >> 44;
-  const int i = ATAN_RECIP_I64[slot < SLOTS ? slot : SLOTS];
-  const T c = from_int<T>(i) * T(1.0 / 64.0);
+  const u64 held = slot < SLOTS ? slot : SLOTS;
+  const int i = ATAN_RECIP_I64[held];
+  const T c = T(double_of(u64{ATAN_RECIP_C.b[held]} << 47));  // i/64
   const T num = fma_(-c, ax, T(1.0));
   const T dh = ax + c;
   const T dl = (ax - dh) + c;
@@ -846,11 +895,12 @@ KALU7_ELEM_INLINE bool atan_large_fma(u64 u, T ax, double* out) {
   const T rem = fma_(-th, dh, num);
   const T tl = fma_(-th, dl, rem) / dh;
   const T z = th * th;
-  const T pz = z * fma_(z, fma_(z, fma_(z, T(A9), T(A7)), T(A5)), T(A3));
+  const T z2 = z * z;
+  const T pz = z * fma_(z2, fma_(z, T(A9), T(A7)), fma_(z, T(A5), T(A3)));
   const dd k = PIO2_MINUS_ATAN_I64[i];
   const T hi = T(k.hi) - th;
   const T e = (T(k.hi) - hi) - th;
-  const T lo = e + (T(k.lo) - fma_(th, pz, tl));
+  const T lo = (e + T(k.lo)) - fma_(th, pz, tl);
   return round_test(hi, lo, T(kAtanLargeFmaErr) * hi, out);
 }
 

@@ -100,16 +100,6 @@ KALU7_ELEM_INLINE evx sqrt_(evx a) {
   return evx(r);
 }
 
-// i as a double, for 0 <= i < 2^52 (exact): 2^52 + i has i in its low
-// bits, and subtracting 2^52 is exact. (No conversion instruction: the two
-// assemblers do not agree on how to write one with its rounding.)
-template <typename T>
-KALU7_ELEM_INLINE T from_int(int i);
-template <>
-KALU7_ELEM_INLINE evx from_int<evx>(int i) {
-  return evx(double_of(0x4330000000000000u + static_cast<u64>(i))) - evx(0x1p52);
-}
-
 KALU7_ELEM_INLINE u64 bits_of(evx a) { return bits_of(a.d); }
 
 // The argument x as an evx in a vector register from the start. (Without the
@@ -182,16 +172,7 @@ bool sincos_evex(double x, double* s, double* c);  // both, or false (s, c untou
 #endif
 
 namespace kalu7_elem {
-// i as a double, for the double instantiations (the compiler's conversion).
-#if !KALU7_ELEM_HAVE_EVEX_PATH
-template <typename T>
-KALU7_ELEM_INLINE T from_int(int i);
-#endif
-template <>
-KALU7_ELEM_INLINE double from_int<double>(int i) {
-  return static_cast<double>(i);
-}
-// The same for the double instantiations: the compiler's operations.
+// For the double instantiations: the compiler's operations.
 KALU7_ELEM_INLINE double sqrt_(double a) { return __builtin_sqrt(a); }
 KALU7_ELEM_INLINE bool same_(double a, double b) { return a == b; }
 KALU7_ELEM_INLINE double absval(double a) { return __builtin_fabs(a); }

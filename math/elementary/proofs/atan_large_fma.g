@@ -19,14 +19,15 @@ kh = rnd(kh_);
 kl = rnd(kl_);
 tl = rnd(tl_);
 z = rnd(th * th);
-pz = rnd(z * rnd(z * rnd(z * rnd(z * A9 + A7) + A5) + A3));
+z2 = rnd(z * z);
+pz = rnd(z * rnd(z2 * rnd(z * A9 + A7) + rnd(z * A5 + A3)));
 hi = rnd(kh - th);
 e = -(hi - (kh - th));
-lo = rnd(e + rnd(kl - rnd(th * pz + tl)));
+lo = rnd(rnd(e + kl) - rnd(th * pz + tl));
 Z = th * th;
-PZ = Z * (Z * (Z * (Z * A9 + A7) + A5) + A3);
-Y = hi + e + (kl - (th * PZ + TL));
-ERR = lo - (e + (kl - (th * PZ + TL)));
+PZ = Z * ((Z * Z) * (Z * A9 + A7) + (Z * A5 + A3));
+Y = hi + (e + kl) - (th * PZ + TL);
+ERR = lo - ((e + kl) - (th * PZ + TL));
 { th in [-0x1.02p-7, 0x1.02p-7] /\ kh in [0x1.921fb54442d18p-1, 0x1.921fb54442d18p+0] /\ kl in [-0x1p-53, 0x1p-53]
   /\ TL in [-0x1.1p-59, 0x1.1p-59] /\ tl - TL in [-0x1p-110, 0x1p-110]
   -> lo / Y in ? /\ ERR / Y in ? }
