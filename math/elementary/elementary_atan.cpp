@@ -1171,12 +1171,19 @@ KALU7_ELEM_EVEX_INLINE double atan_evex_body(double x, Decline decline) {
   return decline(x);
 }
 
-KALU7_ELEM_EVEX_INLINE evex_result atan2_evex_body(double y, double x) {
+// The answer, or decline(y, x) where the path has none (as acos_evex_body
+// below). Unlike atan's and acos's, this path probes for flush-to-zero and
+// denormals-are-zero: its remainder can be subnormal for the smallest
+// operands it takes. The probe follows the rounding test, off the way from
+// the arguments to the result.
+template <typename Decline>
+KALU7_ELEM_EVEX_INLINE double atan2_evex_body(double y, double x, Decline decline) {
   constexpr u64 SIGN = u64{1} << 63;
+  const evx ey_arg = evx_arg(y);
   const u64 ux = bits_of(x) & ~SIGN, uy = bits_of(y) & ~SIGN;
   const u64 ex = ux >> 52, ey = uy >> 52;
   // The ranges of atan2_fma_body's fast path.
-  if (ex - 64 > 1919 || ey - 64 > 1919 || (ex - ey) + 56 > 112) return {0.0, false};
+  if (ex - 64 > 1919 || ey - 64 > 1919 || (ex - ey) + 56 > 112) return decline(y, x);
   // |y| > |x| on the bits (both finite and positive here), as no compare
   // instruction of the compiler's may run.
   const bool swap = uy > ux;
@@ -1184,10 +1191,11 @@ KALU7_ELEM_EVEX_INLINE evex_result atan2_evex_body(double y, double x) {
   const u64 xneg = bits_of(x) >> 63;
   const pair_of<evx> q = atan2_quotient<evx>(n, d);
   double res;
-  if (!atan_core_fma<true>(q.hi, q.lo, ATAN2_K[swap][xneg].k, evx(ATAN2_ANGLE[swap][xneg][2]), &res)) {
-    return {0.0, false};
+  if (!atan_core_fma<true>(q.hi, q.lo, ATAN2_K[swap][xneg].k, evx(ATAN2_ANGLE[swap][xneg][2]), &res) ||
+      !kalu7_math::fp_env::subnormals_kept()) {
+    return decline(y, x);
   }
-  return {double_of(bits_of(res) | (bits_of(y) & SIGN)), true};
+  return __builtin_copysign(res, value_of(ey_arg));  // res >= 0, as in atan_evex_body
 }
 
 // The answer, or decline(x) where the path has none: each range returns its
@@ -1244,7 +1252,14 @@ KALU7_ELEM_EVEX_TARGET evex_result atan_evex(double x) {
   });
   return {y, ok};
 }
-KALU7_ELEM_EVEX_TARGET evex_result atan2_evex(double y, double x) { return answer_if_kept(atan2_evex_body(y, x)); }
+KALU7_ELEM_EVEX_TARGET evex_result atan2_evex(double y, double x) {
+  bool ok = true;
+  const double r = atan2_evex_body(y, x, [&ok](double, double) {
+    ok = false;
+    return 0.0;
+  });
+  return {r, ok};
+}
 KALU7_ELEM_EVEX_TARGET evex_result acos_evex(double x) {
   bool ok = true;
   const double y = acos_evex_body(x, [&ok](double) {
@@ -1291,9 +1306,7 @@ KALU7_ELEM_EVEX_TARGET double atan_evex_or_guarded(double x) {
   return atan_evex_body(x, [](double a) { return kalu7_math::in_default_env<&atan_dispatch>(a); });
 }
 KALU7_ELEM_EVEX_TARGET double atan2_evex_or_guarded(double y, double x) {
-  const evex_result r = answer_if_kept(atan2_evex_body(y, x));
-  if (__builtin_expect(r.ok, 1)) return r.y;
-  return kalu7_math::in_default_env<&atan2_dispatch>(y, x);
+  return atan2_evex_body(y, x, [](double b, double a) { return kalu7_math::in_default_env<&atan2_dispatch>(b, a); });
 }
 KALU7_ELEM_EVEX_TARGET double acos_evex_or_guarded(double x) {
   // No probe: see the note above atan_evex.
