@@ -162,6 +162,17 @@ CHANGES_NOTE = """What was tuned to reach these targets, without changing what a
   binades on to 255/256 (6% of those arguments) and the AVX-512 copy returning from each range directly
   a further 5%. That copy skips the flush-to-zero probe, which makes a subnormal (about a nanosecond):
   none of its operands or results is subnormal, so those modes cannot change it.
+- `kalu7_cr_atan`, `kalu7_cr_atan2`, `kalu7_cr_acos` with FMA and on AVX-512: fewer steps between argument
+  and result. |x| and the result's sign by masks in the vector registers, not through the integer ones;
+  the angle tables carry sb a1 (one load instead of a load and a product before the Fast2Sum); the Taylor
+  rows read from copies with a power-of-two stride and as many rows as the index mask gives, so no clamp;
+  the rounding test's answer is hi + lo (one sum after lo, not two: it equals both ends whenever they
+  agree); ml + kl added before the Fast2Sum's error; for atan beyond 1, c = i/64 from a table of its bits,
+  the odd polynomial in two halves and K's low part joined early (both proved again); the equality test
+  by one mask compare; atan's AVX-512 copy, like acos's, without the flush-to-zero probe. In a chain of
+  dependent calls (a loop outside the benchmark, best of 30): acos 19.8 to 15.3 ns (glibc 16.0), atan
+  22.3 to 18.0 ns over slopes like the benchmark's (glibc 15.4); per independent call, acos 6.55 to
+  5.7 ns (glibc 5.86), atan 7.1 to 6.4 ns (glibc 8.1).
 - `quatf_mul` on AVX-512: the sixteen products in one multiply, their operands picked by two permutes in
   the result's lane order, instead of four full-width multiplies of four useful lanes, and the operands of
   the subtracted terms negated so that the three sums are plain additions (x - y is x + (-y) exactly):
