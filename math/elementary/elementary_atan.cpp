@@ -711,6 +711,7 @@ constexpr double kAtanLargeFmaErr = 0x1p-68;  // atan_large_fma (atan |x| > 1)
 constexpr double kAsinFmaErr = 0x1p-63;     // asin_core_fma (acos)
 constexpr double kAsinNofmaErr = 0x1p-63;   // asin_core_nofma (acos, portable)
 constexpr double kAcosMidFmaErr = 0x1p-67;  // acos_mid_fma (acos, 1/2 < |x| <= 255/256)
+constexpr double kAcosMidNofmaErr = 0x1p-67;  // acos_mid_nofma (acos, portable, the same range)
 
 KALU7_ELEM_INLINE double fma_(double a, double b, double c) { return __builtin_fma(a, b, c); }
 
@@ -845,11 +846,12 @@ KALU7_ELEM_INLINE bool asin_core_fma(T qh, T ql, const angle_row* ks, T sb, doub
 // times what the proofs model with sb applied last (but for the sign of a
 // zero, which hi then absorbs). The caller gives ql scaled as well (qls = sb
 // ql; 0 unless LOW).
+// nofma_finish: the sums after the row is found, for a row t of Taylor
+// coefficients with a1's Veltkamp halves a1h + a1l, its angle row k, h and
+// the bound err (also acos_mid_nofma's, on ACOS_MID_POLY).
 template <bool LOW>
-KALU7_ELEM_INLINE bool asin_core_nofma(double qh, double qls, const angle_row* ks, double sb, double* out) {
-  const nearest_64th n = nearest_64th_of<ASIN_LAST>(qh);
-  const double* t = ASIN_POLY[n.i];
-  const double h = n.h;
+KALU7_ELEM_INLINE bool nofma_finish(const double* t, double a1h, double a1l, double h, double qls,
+                                    const angle_row& k, double sb, double err, double* out) {
   const double hs = sb * h;
   const double h2 = h * h;
   const double h2s = h * hs;
@@ -857,18 +859,25 @@ KALU7_ELEM_INLINE bool asin_core_nofma(double qh, double qls, const angle_row* k
   const double h6s = h4 * h2s;
   const double p01 = t[5] * h + t[4], p23 = t[7] * h + t[6];
   const double p45 = t[9] * h + t[8], p67 = t[11] * h + t[10];
-  const dd lin = mul_exact_split<false>(t[2], t[15], t[16], hs);  // sb g h, exact
-  const double kh = ks[n.i].hi;
+  const dd lin = mul_exact_split<false>(t[2], a1h, a1l, hs);  // sb g h, exact
+  const double kh = k.hi;
   const double hi = kh + lin.hi;
   const double e = (kh - hi) + lin.hi;
-  double rest = (e + lin.lo) + ks[n.i].lo;
+  double rest = (e + lin.lo) + k.lo;
   if constexpr (LOW) {
     const double dp = (3.0 * t[5] * h + 2.0 * t[4]) * h + t[2];  // a1 + 2 a2 h + 3 a3 h^2
     rest = rest + dp * qls;
   }
   const double q1 = h2 * p67 + p45, q0 = h2 * p23 + p01;
   const double corr = h6s * q1 + (h2s * q0 + t[3] * hs);
-  return round_test(hi, corr + rest, kAsinNofmaErr * hi, out);
+  return round_test(hi, corr + rest, err * hi, out);
+}
+
+template <bool LOW>
+KALU7_ELEM_INLINE bool asin_core_nofma(double qh, double qls, const angle_row* ks, double sb, double* out) {
+  const nearest_64th n = nearest_64th_of<ASIN_LAST>(qh);
+  const double* t = ASIN_POLY[n.i];
+  return nofma_finish<LOW>(t, t[15], t[16], n.h, qls, ks[n.i], sb, kAsinNofmaErr, out);
 }
 
 // atan|x| for 1 < |x| < 2^53 (ax = |x|): pi/2 - atan c - atan t with
@@ -1065,8 +1074,48 @@ KALU7_ELEM_INLINE double sqrt_nonneg(double w) {
 #endif
 }
 
+// The same range on the portable path: acos_mid_fma's row, centre and h,
+// and nofma_finish's sums (proofs/acos_mid_nofma_*), with a1's Veltkamp
+// halves worked out here (ACOS_MID_POLY does not store them).
+constexpr dd veltkamp(double a) {
+  const double c = 134217729.0 * a;  // 2^27 + 1, as split()
+  const double hi = c - (c - a);
+  return {hi, a - hi};
+}
+struct mid_a1_halves {
+  dd h[ACOS_MID_ROWS];
+};
+constexpr mid_a1_halves mid_a1_halves_of() {
+  mid_a1_halves r{};
+  for (unsigned i = 0; i < ACOS_MID_ROWS; ++i) r.h[i] = veltkamp(ACOS_MID_POLY[i][2]);
+  return r;
+}
+constexpr mid_a1_halves ACOS_MID_A1 = mid_a1_halves_of();
+// Each half short enough for Dekker's products (26 bits: a half splits into
+// itself and 0) and the two summing to a1.
+constexpr bool mid_a1_halves_hold() {
+  for (unsigned i = 0; i < ACOS_MID_ROWS; ++i) {
+    const dd a = ACOS_MID_A1.h[i], sh = veltkamp(a.hi), sl = veltkamp(a.lo);
+    if (a.hi + a.lo != ACOS_MID_POLY[i][2] || sh.lo != 0.0 || sl.lo != 0.0) return false;
+  }
+  return true;
+}
+static_assert(mid_a1_halves_hold(), "ACOS_MID_A1: a row's halves are not a1's Veltkamp split");
+
+KALU7_ELEM_INLINE bool acos_mid_nofma(double ax, int neg, double* out) {
+  constexpr u64 LOW46 = (u64{1} << 46) - 1;
+  const double v = 1.0 - ax;
+  const u64 vb = bits_of(v);
+  const unsigned i = static_cast<unsigned>((vb >> 46) - ACOS_MID_FIRST);
+  const double h = double_of((vb & ~LOW46) | (u64{1} << 45)) - v;
+  const dd a1 = ACOS_MID_A1.h[i];
+  return nofma_finish<false>(ACOS_MID_POLY[i], a1.hi, a1.lo, h, 0.0, ACOS_MID_K[neg].k[i], ACOS_INNER[neg],
+                             kAcosMidNofmaErr, out);
+}
+
 // The portable path of acos: acos_fma_body's reductions, with the exact
-// products by Dekker's method and the sums of asin_core_nofma. Beyond 1/2,
+// products by Dekker's method and the sums of asin_core_nofma (of
+// acos_mid_nofma for 1/2 < |x| <= 255/256). Beyond 255/256,
 // t = sqrt(w) = th + tl with the remainder w - th^2 the same exact double as
 // the FMA path's, formed from a Veltkamp split th = sh + sl (26 bits each):
 // w - sh^2 is exact (Sterbenz: sh^2 is within 2^-24 of w), so is the next
@@ -1078,7 +1127,7 @@ KALU7_ELEM_INLINE double sqrt_nonneg(double w) {
 // numerator, it gives sb tl directly, as asin_core_nofma takes it.
 double acos_nofma_body(double x) {
   constexpr u64 SIGN = u64{1} << 63, TINY = 0x3c80000000000000u /* 2^-55 */, HALF = 0x3fe0000000000000u,
-                ONE = 0x3ff0000000000000u;
+                ONE = 0x3ff0000000000000u, MID = ACOS_MID_END;
   const u64 u = bits_of(x) & ~SIGN;
   const int neg = static_cast<int>(bits_of(x) >> 63);
   // |x| by a mask in the floating-point registers (u, in the integer ones, is
@@ -1088,7 +1137,9 @@ double acos_nofma_body(double x) {
   double y;
   if (u - TINY <= HALF - TINY) {  // 2^-55 <= |x| <= 1/2: pi/2 -+ asin|x|
     if (asin_core_nofma<false>(ax, 0.0, ACOS_K[0][neg].k, ACOS_INNER[neg], &y)) return y;
-  } else if (u - (HALF + 1) < ONE - (HALF + 1)) {  // 1/2 < |x| < 1: B +- 2 asin t
+  } else if (u - (HALF + 1) <= MID - (HALF + 1)) {  // 1/2 < |x| <= 255/256: pi/2 -+ asin|x|
+    if (acos_mid_nofma(ax, neg, &y)) return y;
+  } else if (u - (MID + 1) < ONE - (MID + 1)) {  // 255/256 < |x| < 1: B +- 2 asin t
     const double w = (1.0 - ax) * 0.5;
     const double th = sqrt_nonneg(w);
     const dd s = split(th);  // th >= 2^-27

@@ -232,7 +232,37 @@ def gappa_mid(rows, e, pio2):
     text = GAPPA_MID.format(name=name, e=e, e1=e + 1, eh=e - 7, bh=pio2[0], bl=pio2[1],
                             finish=mid_finish(), ranges="\n".join(ranges))
     emit(os.path.join(PROOFS, name + ".g"), with_low(text, name, FMA_GOALS[1]))
-    return name
+    nname = "acos_mid_nofma_e%d" % -e
+    emit(os.path.join(PROOFS, nname + ".g"), mid_nofma(text, name, nname))
+    return name, nname
+
+
+# The portable path's copy (acos_mid_nofma): asin_core_nofma's sums on the
+# same rows, without ql (so without dp), from the FMA proof's text.
+MID_NOFMA_LINES = (
+    ("p01 = rnd(a3 * h + a2); p23 = rnd(a5 * h + a4); p45 = rnd(a7 * h + a6); p67 = rnd(a9 * h + a8);",
+     "p01 = rnd(rnd(a3 * h) + a2); p23 = rnd(rnd(a5 * h) + a4); p45 = rnd(rnd(a7 * h) + a6); p67 = rnd(rnd(a9 * h) + a8);"),
+    ("p = rnd(h4 * rnd(h2 * p67 + p45) + rnd(h2 * p23 + p01));",
+     "h6 = rnd(h4 * h2);\nq1 = rnd(rnd(h2 * p67) + p45); q0 = rnd(rnd(h2 * p23) + p01);"),
+    ("corr = rnd(h2 * p + rnd(a1l * h));",
+     "corr = rnd(rnd(h6 * q1) + rnd(rnd(h2 * q0) + rnd(a1l * h)));"),
+    ("lo = rnd(sb * corr + rnd(e + rnd(ml + kl)));",
+     "lo = rnd(sb * corr + rnd(rnd(e + ml) + kl));"),
+    ("CT = H2 * PT + a1l * h;",
+     "CT = H4 * H2 * (H2 * P67 + P45) + (H2 * (H2 * P23 + P01) + a1l * h);"),
+    ("of acos_mid_fma (elementary_atan.cpp)", "of acos_mid_nofma (elementary_atan.cpp,\n# acos without FMA)"),
+    ("m + ml = g h (FMA)", "m + ml = g h (Dekker)"),
+)
+MID_NOFMA_GOAL = "(lo - (sb * CT + ((e + ml) + kl)))"
+
+
+def mid_nofma(text, name_fma, name):
+    text = text.replace(name_fma, name)
+    for old, new in MID_NOFMA_LINES + ((FMA_GOALS[1], MID_NOFMA_GOAL),):
+        if old not in text:
+            raise SystemExit("gen_atan_fma_proofs: the mid FMA proof no longer has: " + old)
+        text = text.replace(old, new)
+    return with_low(text, name, MID_NOFMA_GOAL)
 
 
 MID_SOLLYA_HEAD = """// Approximation error of acos_mid_fma (elementary_atan.cpp) against acos,
@@ -394,9 +424,12 @@ def main():
     src = open(os.path.join(ELEM, "elementary_tables.h")).read()
     pio2 = re.search(r"PIO2 = \{(\S+), (\S+)\};", src).groups()
     mid_sollya(mid)
+    mid_nofma_lines = []
     for k, e in enumerate(range(-8, -1)):
-        name = gappa_mid(mid[64 * k : 64 * (k + 1)], e, pio2)
+        name, nname = gappa_mid(mid[64 * k : 64 * (k + 1)], e, pio2)
         lines.append("kAcosMidFmaErr <= acos_mid_approx + {n} + 0x1p-53*{n}_low + lit:0x1p-100".format(n=name))
+        mid_nofma_lines.append("kAcosMidNofmaErr <= acos_mid_approx + {n} + 0x1p-53*{n}_low + lit:0x1p-100".format(n=nname))
+    lines += mid_nofma_lines
     s.append("""p = _x_ - 0x1.5555555555555p-2 * _x_^3 + 0x1.999999999999ap-3 * _x_^5 - 0x1.2492492492492p-3 * _x_^7 + 0x1.c71c71c71c71cp-4 * _x_^9;
 r = supnorm(p, atan(_x_), [2^-60; 2^-6.99], relative, 2^-20);
 print("bound atan_large_fma_approx", round(sup(r), 24, RU));
