@@ -180,6 +180,10 @@ CHANGES_NOTE = """What was tuned to reach these targets, without changing what a
 - The portable arc cosine: |x| by a mask, the square root without the C library's errno branch, the
   square root's low part through a reciprocal beside the exact remainder, the sign applied before the
   sums (158.5 to 145.7 instructions per call).
+- The portable arc cosine on 1/2 < |x| <= 255/256: the FMA path's rows about centres near 1 instead of
+  a square root and a division, with its own sums (Dekker's products on a1's halves, worked out at compile
+  time; proved as the FMA path's): 10.8 to 7.8 ns per call over [-1, 1] in an alternating loop, glibc
+  without FMA 5.8.
 
 Each change was checked against the previous code, linked side by side, over millions of random, special
 (zeros of both signs, infinities, NaNs, subnormals, extremes) and random-bit-pattern inputs, aliased
