@@ -1294,29 +1294,28 @@ KALU7_ELEM_EVEX_INLINE double acos_evex_body(double x, Decline decline) {
 // Every nonzero value stays far from the subnormal range below 2^-1022.
 // The tests check their bits with either mode set.
 
-// For the tests: the EVEX paths alone.
+// For the tests: the EVEX paths alone, a decline noted in the result.
+struct noted_decline {
+  bool* ok;
+  template <typename... Args>
+  double operator()(Args...) const {
+    *ok = false;
+    return 0.0;
+  }
+};
 KALU7_ELEM_EVEX_TARGET evex_result atan_evex(double x) {
   bool ok = true;
-  const double y = atan_evex_body(x, [&ok](double) {
-    ok = false;
-    return 0.0;
-  });
+  const double y = atan_evex_body(x, noted_decline{&ok});
   return {y, ok};
 }
 KALU7_ELEM_EVEX_TARGET evex_result atan2_evex(double y, double x) {
   bool ok = true;
-  const double r = atan2_evex_body(y, x, [&ok](double, double) {
-    ok = false;
-    return 0.0;
-  });
+  const double r = atan2_evex_body(y, x, noted_decline{&ok});
   return {r, ok};
 }
 KALU7_ELEM_EVEX_TARGET evex_result acos_evex(double x) {
   bool ok = true;
-  const double y = acos_evex_body(x, [&ok](double) {
-    ok = false;
-    return 0.0;
-  });
+  const double y = acos_evex_body(x, noted_decline{&ok});
   return {y, ok};
 }
 #endif
