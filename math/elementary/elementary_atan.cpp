@@ -952,9 +952,9 @@ struct pair_of {
   T hi, lo;
 };
 template <typename T>
-KALU7_ELEM_INLINE pair_of<T> atan2_quotient(double n, double d) {
-  const T qh = T(n) / T(d);
-  return {qh, fma_(-qh, T(d), T(n)) / T(d)};
+KALU7_ELEM_INLINE pair_of<T> atan2_quotient(T n, T d) {
+  const T qh = n / d;
+  return {qh, fma_(-qh, d, n) / d};
 }
 
 __attribute__((noinline)) KALU7_ELEM_FMA_TARGET double atan2_fma_rest(double y, double x) {
@@ -969,9 +969,12 @@ KALU7_ELEM_FMA_TARGET double atan2_fma_body(double y, double x) {
   // product below stays normal) and |y/x| between 2^-56 and 2^56; the rest
   // (zeros, infinities, NaNs, extreme ratios and magnitudes) as before.
   if (ex - 64 > 1919 || ey - 64 > 1919 || (ex - ey) + 56 > 112) return atan2_fma_rest(y, x);
-  const double ax = double_of(ux), ay = double_of(uy);
-  const bool swap = ay > ax;
-  const double n = swap ? ax : ay, d = swap ? ay : ax;
+  // |x|, |y| by masks and n, d as their minimum and maximum, all in the
+  // floating-point registers: the quotient need not wait for the integer
+  // comparison, which picks only the table.
+  const double ax = __builtin_fabs(x), ay = __builtin_fabs(y);
+  const bool swap = uy > ux;
+  const double n = ax < ay ? ax : ay, d = ax < ay ? ay : ax;
   const u64 xneg = bits_of(x) >> 63;
   const double* b = ATAN2_ANGLE[swap][xneg];
   const pair_of<double> q = atan2_quotient<double>(n, d);
@@ -983,7 +986,7 @@ KALU7_ELEM_FMA_TARGET double atan2_fma_body(double y, double x) {
     res = angle_slow({n * s, 0.0, d * s, 0.0, b[0], b[1], swap ? &PIO2_MP : (b[2] < 0 ? &PI_MP : nullptr), b[2]},
                      qh);
   }
-  return double_of(bits_of(res) | (bits_of(y) & SIGN));
+  return __builtin_copysign(res, y);  // res >= 0
 }
 
 // K = B + sb asin c for acos's four (B, sb), by [|x| > 1/2][x < 0], and each
@@ -1236,11 +1239,13 @@ KALU7_ELEM_EVEX_INLINE double atan2_evex_body(double y, double x, Decline declin
   // The ranges of atan2_fma_body's fast path.
   if (ex - 64 > 1919 || ey - 64 > 1919 || (ex - ey) + 56 > 112) return decline(y, x);
   // |y| > |x| on the bits (both finite and positive here), as no compare
-  // instruction of the compiler's may run.
+  // instruction of the compiler's may run; it picks the table. n and d as
+  // in atan2_fma_body, by masks and a minimum and maximum that suppress
+  // exceptions.
   const bool swap = uy > ux;
-  const double n = double_of(swap ? ux : uy), d = double_of(swap ? uy : ux);
+  const evx ax = absval(evx_arg(x)), ay = absval(ey_arg);
   const u64 xneg = bits_of(x) >> 63;
-  const pair_of<evx> q = atan2_quotient<evx>(n, d);
+  const pair_of<evx> q = atan2_quotient<evx>(min_(ax, ay), max_(ax, ay));
   double res;
   if (!atan_core_fma<true>(q.hi, q.lo, ATAN2_K[swap][xneg].k, evx(ATAN2_ANGLE[swap][xneg][2]), &res) ||
       !kalu7_math::fp_env::subnormals_kept()) {

@@ -94,6 +94,19 @@ KALU7_ELEM_INLINE evx fma_(evx a, evx b, evx_neg c) {
   return a;
 }
 
+// The lesser and the greater of a and b (for a, b not NaN), exceptions
+// suppressed ({sae}).
+KALU7_ELEM_INLINE evx min_(evx a, evx b) {
+  double r;
+  __asm__("vminsd %{sae%}, %2, %1, %0" : "=v"(r) : "v"(a.d), "v"(b.d));
+  return evx(r);
+}
+KALU7_ELEM_INLINE evx max_(evx a, evx b) {
+  double r;
+  __asm__("vmaxsd %{sae%}, %2, %1, %0" : "=v"(r) : "v"(a.d), "v"(b.d));
+  return evx(r);
+}
+
 KALU7_ELEM_INLINE evx sqrt_(evx a) {
   double r;
   __asm__("vsqrtsd %{rn-sae%}, %1, %1, %0" : "=v"(r) : "v"(a.d));
