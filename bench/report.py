@@ -163,7 +163,8 @@ CHANGES_NOTE = """What was tuned to reach these targets, without changing what a
   a further 5%. That copy skips the flush-to-zero probe, which makes a subnormal (about a nanosecond):
   none of its operands or results is subnormal, so those modes cannot change it.
 - `kalu7_cr_atan`, `kalu7_cr_atan2`, `kalu7_cr_acos` with FMA and on AVX-512: fewer steps between argument
-  and result. |x| and the result's sign by masks in the vector registers, not through the integer ones;
+  and result. |x| and the result's sign by masks in the vector registers, not through the integer ones
+  (atan2's quotient from the minimum and maximum of |x| and |y| there too);
   the angle tables carry sb a1 (one load instead of a load and a product before the Fast2Sum); the Taylor
   rows read from copies with a power-of-two stride and as many rows as the index mask gives, so no clamp;
   the rounding test's answer is hi + lo (one sum after lo, not two: it equals both ends whenever they
