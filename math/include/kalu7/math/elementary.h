@@ -43,9 +43,9 @@
  * read: it runs a copy of the fast path whose instructions name their own
  * rounding and raise nothing, which only flush-to-zero and
  * denormals-are-zero can touch; one probe sees those, and the call then
- * (or when the fast path cannot decide) takes the ordinary way (kalu7_cr_acos
- * needs no probe: its fast path has no subnormal operand or result for those
- * modes to act on). Such a call raises no status flags.
+ * (or when the fast path cannot decide) takes the ordinary way (kalu7_cr_atan
+ * and kalu7_cr_acos need no probe: their fast paths have no subnormal operand
+ * or result for those modes to act on). Such a call raises no status flags.
  *
  * The functions keep no state, allocate nothing, read no locale and never set
  * errno; any thread may call them at any time.
