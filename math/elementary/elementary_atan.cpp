@@ -132,12 +132,19 @@ struct nearest_64th {
   T h;
 };
 
-template <unsigned LAST, typename T = double>
-KALU7_ELEM_INLINE nearest_64th<T> nearest_64th_of(T q) {
+// nearest_64th_masked: the index's low bits alone (MASK), for tables with a
+// row for each (the FMA paths' copies below); nearest_64th_of holds it to
+// LAST.
+template <u64 MASK, typename T>
+KALU7_ELEM_INLINE nearest_64th<T> nearest_64th_masked(T q) {
   const T b = q + T(0x1.8p46);
   const T c = b - T(0x1.8p46);
-  const u64 i = bits_of(b) & 0x7f;
-  return {i < LAST ? i : LAST, q - c};
+  return {bits_of(b) & MASK, q - c};
+}
+template <unsigned LAST, typename T = double>
+KALU7_ELEM_INLINE nearest_64th<T> nearest_64th_of(T q) {
+  const nearest_64th<T> n = nearest_64th_masked<0x7f>(q);
+  return {n.i < LAST ? n.i : LAST, n.h};
 }
 
 // The last row of each table of Taylor expansions.
@@ -169,16 +176,8 @@ constexpr fma_rows<ROWS> fma_rows_of(const double (&t)[N][C]) {
 constexpr u64 ATAN_MASK = 0x7f, ASIN_MASK = 0x3f;  // 64 q <= 64, and 64 q <= 32 (acos's q <= 1/2)
 constexpr fma_rows<ATAN_MASK + 1> ATAN_FMA = fma_rows_of<ATAN_MASK + 1>(ATAN_POLY);
 constexpr fma_rows<ASIN_MASK + 1> ASIN_FMA = fma_rows_of<ASIN_MASK + 1>(ASIN_POLY);
-
-// nearest_64th_of for those tables: the index's low bits alone. In the
-// default environment it is nearest_64th_of's index; elsewhere (see above) a
-// row of the table all the same.
-template <u64 MASK, typename T>
-KALU7_ELEM_INLINE nearest_64th<T> nearest_64th_masked(T q) {
-  const T b = q + T(0x1.8p46);
-  const T c = b - T(0x1.8p46);
-  return {bits_of(b) & MASK, q - c};
-}
+// (nearest_64th_masked reads them: in the default environment its index is
+// nearest_64th_of's; elsewhere, see above, a row of the table all the same.)
 
 
 // Relative error bound of the fast core, against |s| (see atan_fast), and
@@ -1051,20 +1050,29 @@ constexpr bool acos_mid_centres() {
 }
 static_assert(acos_mid_centres(), "ACOS_MID_POLY: a row's centre is not in the middle of its slice");
 
-// h = |x| - c = v_c - v, v_c formed from v's own bits (its fraction's top six
-// bits, then a one and zeros: the middle of v's slice): exact, as v and v_c
-// lie within 2^(e-7) of each other, and independent of the table's load.
+// The row (from v = 1 - |x|) and h = |x| - c = v_c - v, v_c formed from v's
+// own bits (its fraction's top six bits, then a one and zeros: the middle of
+// v's slice): exact, as v and v_c lie within 2^(e-7) of each other, and
+// independent of the table's load. Both the FMA and the portable path.
 template <typename T>
-KALU7_ELEM_INLINE bool acos_mid_fma(T ax, int neg, double* out) {
+struct mid_row {
+  unsigned i;
+  T h;
+};
+template <typename T>
+KALU7_ELEM_INLINE mid_row<T> mid_row_of(T ax) {
   constexpr u64 LOW46 = (u64{1} << 46) - 1;
   const T v = T(1.0) - ax;
   const u64 vb = bits_of(v);
-  const unsigned i = static_cast<unsigned>((vb >> 46) - ACOS_MID_FIRST);
-  const T h = T(double_of((vb & ~LOW46) | (u64{1} << 45))) - v;
-  const double* t = ACOS_MID_POLY[i];
-  const angle_row& k = ACOS_MID_K[neg].k[i];
-  return taylor_finish<false, true, T>(t, h, T(0.0), T(0.0), T(k.hi), T(k.lo), T(k.g), T(ACOS_INNER[neg]),
-                                       kAcosMidFmaErr, out);
+  return {static_cast<unsigned>((vb >> 46) - ACOS_MID_FIRST), T(double_of((vb & ~LOW46) | (u64{1} << 45))) - v};
+}
+
+template <typename T>
+KALU7_ELEM_INLINE bool acos_mid_fma(T ax, int neg, double* out) {
+  const mid_row<T> r = mid_row_of(ax);
+  const angle_row& k = ACOS_MID_K[neg].k[r.i];
+  return taylor_finish<false, true, T>(ACOS_MID_POLY[r.i], r.h, T(0.0), T(0.0), T(k.hi), T(k.lo), T(k.g),
+                                       T(ACOS_INNER[neg]), kAcosMidFmaErr, out);
 }
 
 
@@ -1106,13 +1114,9 @@ constexpr bool mid_a1_halves_hold() {
 static_assert(mid_a1_halves_hold(), "ACOS_MID_A1: a row's halves are not a1's Veltkamp split");
 
 KALU7_ELEM_INLINE bool acos_mid_nofma(double ax, int neg, double* out) {
-  constexpr u64 LOW46 = (u64{1} << 46) - 1;
-  const double v = 1.0 - ax;
-  const u64 vb = bits_of(v);
-  const unsigned i = static_cast<unsigned>((vb >> 46) - ACOS_MID_FIRST);
-  const double h = double_of((vb & ~LOW46) | (u64{1} << 45)) - v;
-  const dd a1 = ACOS_MID_A1.h[i];
-  return nofma_finish<false>(ACOS_MID_POLY[i], a1.hi, a1.lo, h, 0.0, ACOS_MID_K[neg].k[i], ACOS_INNER[neg],
+  const mid_row<double> r = mid_row_of(ax);
+  const dd a1 = ACOS_MID_A1.h[r.i];
+  return nofma_finish<false>(ACOS_MID_POLY[r.i], a1.hi, a1.lo, r.h, 0.0, ACOS_MID_K[neg].k[r.i], ACOS_INNER[neg],
                              kAcosMidNofmaErr, out);
 }
 
